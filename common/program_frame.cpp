@@ -1,0 +1,191 @@
+#include "common/program_frame.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/fault.h"
+#include "common/free_format_writer.h"
+#include "common/text.h"
+
+namespace common {
+
+namespace {
+// Statement numbers of the frame's own records.
+constexpr int kStmtUsageLine = 1;
+constexpr int kStmtOpenEcho = 2;
+constexpr int kStmtErrorLine = 3;
+constexpr int kStmtFinish = 4;
+
+bool lack_of_access(int e) { return e == EACCES || e == EPERM || e == EROFS; }
+
+std::string open_cause(int e, std::string_view name) {
+  std::string n(name);
+  switch (e) {
+    case ENOENT: return "File '" + n + "' does not exist";
+    case EACCES:
+    case EPERM: return "Permission denied trying to open file '" + n + "'";
+    case EISDIR: return "'" + n + "' is a directory";
+    default: return system_error_text(e);
+  }
+}
+
+void write_all(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t got = ::write(fd, s.data(), s.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    s.remove_prefix(static_cast<std::size_t>(got));
+  }
+}
+}  // namespace
+
+ProgramFrame::ProgramFrame(std::string_view deliverable, const StartupProfile& profile,
+                           int console_fd, int error_fd)
+    : deliverable_(deliverable), profile_(profile), error_fd_(error_fd) {
+  console_ = std::make_unique<Channel>(kConsoleUnit, console_fd, std::string(), Access::WriteOnly,
+                                       RecordKind::Text, false, false);
+}
+
+ProgramFrame::~ProgramFrame() = default;
+
+Channel& ProgramFrame::open(int statement, int unit, std::string_view given, OpenMode mode,
+                            RecordKind kind) {
+  std::string name(trim_trailing(given));
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) {
+    for (const auto& c : channels_) {
+      if (!c || c->unit() == unit) continue;
+      struct stat other;
+      if (::fstat(c->fd(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino)
+        raise_fault(statement, unit, name, "File already opened in another unit");
+    }
+  }
+  const int trunc = mode == OpenMode::Replace ? O_TRUNC : 0;
+  Access access = Access::ReadWrite;
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | trunc, 0666);
+  int e = fd < 0 ? errno : 0;
+  if (fd < 0 && lack_of_access(e)) {
+    access = Access::ReadOnly;
+    fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    e = fd < 0 ? errno : 0;
+    if (fd < 0 && lack_of_access(e)) {
+      access = Access::WriteOnly;
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | trunc, 0666);
+      e = fd < 0 ? errno : 0;
+    }
+  }
+  if (fd < 0) raise_fault(statement, unit, name, open_cause(e, name));
+  bool has_data = false;
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      raise_fault(statement, unit, name, open_cause(EISDIR, name));
+    }
+    has_data = st.st_size > 0;
+  }
+  channels_[unit] =
+      std::make_unique<Channel>(unit, fd, std::move(name), access, kind, has_data, true);
+  return *channels_[unit];
+}
+
+bool ProgramFrame::open_existing(int unit, std::string_view given) {
+  std::string name(trim_trailing(given));
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  channels_[unit] = std::make_unique<Channel>(unit, fd, std::move(name), Access::ReadOnly,
+                                              RecordKind::Text, false, true);
+  return true;
+}
+
+void ProgramFrame::close(int statement, int unit) {
+  if (!connected(unit)) return;
+  channels_[unit]->flush(statement);
+  channels_[unit].reset();
+}
+
+void ProgramFrame::start_up(int argc, const char* const* argv) {
+  if (argc != 2) {
+    write_free_format(*console_, kStmtUsageLine, profile_.usage_line);
+    end_run();
+  }
+  std::string_view arg(argv[1]);
+  if (arg.size() > profile_.name_width) arg = arg.substr(0, profile_.name_width);
+  parameter_file_name_.assign(profile_.name_width, ' ');
+  parameter_file_name_.replace(0, arg.size(), arg);
+  std::string_view name = trim_trailing(parameter_file_name_);
+  write_free_format(*console_, kStmtOpenEcho, "Open ", name);
+  if (!open_existing(1, name)) {
+    if (profile_.error_line_names_file)
+      write_free_format(*console_, kStmtErrorLine, "Error opening ", name);
+    else
+      write_free_format(*console_, kStmtErrorLine, profile_.fixed_error_line);
+    end_run();
+  }
+}
+
+void ProgramFrame::finish(int statement) {
+  for (auto& c : channels_) {
+    if (!c) continue;
+    c->flush(statement);
+    c.reset();
+  }
+  console_->flush(statement);
+}
+
+void ProgramFrame::finish_quietly() noexcept {
+  for (auto& c : channels_) {
+    if (!c) continue;
+    c->drop_record();
+    c->flush_quietly();
+    c.reset();
+  }
+  console_->drop_record();
+  console_->flush_quietly();
+}
+
+void ProgramFrame::report(const Fault& fault) noexcept {
+  try {
+    write_all(error_fd_, fault_report(deliverable_, fault));
+  } catch (...) {
+  }
+}
+
+void end_run() { throw RunEnd{0}; }
+
+int run_program(ProgramFrame& frame, int argc, const char* const* argv,
+                const std::function<void(ProgramFrame&)>& body) {
+  // A console that went away must not kill the run before its files are complete.
+  ::signal(SIGPIPE, SIG_IGN);
+  try {
+    try {
+      frame.start_up(argc, argv);
+      body(frame);
+      frame.finish(kStmtFinish);
+      return 0;
+    } catch (const RunEnd& end) {
+      frame.finish(kStmtFinish);
+      return end.status;
+    }
+  } catch (const Fault& fault) {
+    frame.report(fault);
+    frame.finish_quietly();
+    return 2;
+  } catch (const std::bad_alloc&) {
+    frame.report(Fault{0, -1, {}, "Memory allocation failed"});
+    frame.finish_quietly();
+    return 2;
+  }
+}
+
+}  // namespace common
