@@ -148,6 +148,11 @@ int Channel::step_back() {
   return 0;
 }
 
+void Channel::step_back_or_fault(int statement) {
+  int e = step_back();
+  if (e != 0) raise_fault(statement, *this, system_error_text(e));
+}
+
 std::size_t Channel::read_bytes(int statement, void* dst, std::size_t n) {
   char* out = static_cast<char*>(dst);
   std::size_t done = 0;

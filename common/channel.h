@@ -48,6 +48,9 @@ class Channel {
   // ended. Returns 0, or the system's error number when the file cannot be
   // positioned or read and the line is no longer buffered.
   int step_back();
+  // The same, for a caller that does not handle the failure: it raises the fault on
+  // this channel with the system's text for the error.
+  void step_back_or_fault(int statement);
   // Test seam: the next step back fails with this error number.
   void fail_next_step_back(int error_number) { injected_step_back_error_ = error_number; }
 
