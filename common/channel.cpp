@@ -254,7 +254,7 @@ void Channel::flush(int statement) {
     }
     done += static_cast<std::size_t>(got);
   }
-  std::memmove(out_.data(), out_.data() + committed_, end_ - committed_);
+  if (end_ > committed_) std::memmove(out_.data(), out_.data() + committed_, end_ - committed_);
   end_ -= committed_;
   committed_ = 0;
 }

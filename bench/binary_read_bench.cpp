@@ -1,0 +1,175 @@
+// Throughput of the budget record pair reader against `cat FILE > /dev/null` on
+// the same file in the page cache.
+//
+//   binary_read_bench [FILE] [PAIRS] [REPEATS]
+//
+// FILE defaults to /tmp/binary_read_bench.cbb and is (re)generated when its size
+// is not that of PAIRS budget record pairs (default 2000, about 1 GB). Each
+// pair's echo line goes to /dev/null.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/binary_record_reader.h"
+#include "common/fault.h"
+#include "common/grid.h"
+#include "common/program_frame.h"
+#include "results/record_pairs.h"
+
+namespace {
+
+constexpr std::uint64_t kHeaderBytes = 36;
+constexpr std::uint64_t kArrayBytes = common::Grid<double>::byte_size();
+constexpr std::uint64_t kPairBytes = (4 + kHeaderBytes + 4) + (4 + kArrayBytes + 4);
+constexpr results::BudgetPairStatements kStatements{1, 2, 3};
+
+void put_int32(std::string& s, std::int32_t v) {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) s += static_cast<char>(u >> (8 * i) & 0xff);
+}
+
+void put_frame(std::string& s, const std::string& data) {
+  put_int32(s, static_cast<std::int32_t>(data.size()));
+  s += data;
+  put_int32(s, static_cast<std::int32_t>(data.size()));
+}
+
+bool write_all(int fd, const std::string& s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    ssize_t got = ::write(fd, s.data() + done, s.size() - done);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The five budget terms of a ".cbb"-like file in turn; every array different.
+void generate(const std::string& path, int pairs) {
+  static const char* const kTexts[] = {"         STORAGE", "   CONSTANT HEAD", "FLOW RIGHT FACE ",
+                                       "FLOW FRONT FACE ", "           WELLS"};
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  std::vector<double> cells(common::kGridCells);
+  std::string pair;
+  for (int p = 0; p < pairs; ++p) {
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = p * 0.5 + static_cast<double>(i) * 1e-3;
+    std::string header;
+    put_int32(header, p % 3 + 1);
+    put_int32(header, p / 21 + 1);
+    header += kTexts[p % 5];
+    put_int32(header, common::kGridColumns);
+    put_int32(header, common::kGridRows);
+    put_int32(header, 1);
+    std::string array(kArrayBytes, '\0');
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      std::uint64_t u;
+      std::memcpy(&u, &cells[i], 8);
+      for (int b = 0; b < 8; ++b) array[i * 8 + b] = static_cast<char>(u >> (8 * b) & 0xff);
+    }
+    pair.clear();
+    put_frame(pair, header);
+    put_frame(pair, array);
+    if (!write_all(fd, pair)) {
+      std::perror("write");
+      std::exit(1);
+    }
+  }
+  ::close(fd);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double time_cat(const std::string& path) {
+  std::string cmd = "cat '" + path + "' > /dev/null";
+  auto t0 = std::chrono::steady_clock::now();
+  if (std::system(cmd.c_str()) != 0) {
+    std::fprintf(stderr, "cat failed\n");
+    std::exit(1);
+  }
+  return seconds_since(t0);
+}
+
+// Reads every pair through the pair reader; returns the seconds and a checksum
+// of the arrays so that the reads cannot be left out.
+double time_reader(const std::string& path, int pairs, double& checksum) {
+  int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  auto frame = std::make_unique<common::ProgramFrame>("Pelmark", common::kResultsProfile, null_fd, 2);
+  auto term = std::make_unique<common::Grid<double>>("storage");
+  std::int32_t kstp = 0, kper = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  try {
+    common::BinaryRecordReader cbb = common::open_binary(*frame, 1, 15, path);
+    for (int p = 0; p < pairs; ++p) {
+      results::read_budget_pair(cbb, kStatements, frame->console(), *term, kstp, kper, p % 3 + 1,
+                                p / 3 % 12 + 1, 1940 + p / 36);
+      checksum += (*term)(335, 180);
+    }
+    frame->finish(4);
+  } catch (const common::Fault& f) {
+    std::fputs(common::fault_report("Pelmark", f).c_str(), stderr);
+    std::exit(1);
+  }
+  double s = seconds_since(t0);
+  ::close(null_fd);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path = argc > 1 ? argv[1] : "/tmp/binary_read_bench.cbb";
+  int pairs = argc > 2 ? std::atoi(argv[2]) : 2000;
+  int repeats = argc > 3 ? std::atoi(argv[3]) : 5;
+  if (pairs < 1 || repeats < 1) {
+    std::fprintf(stderr, "usage: %s [FILE] [PAIRS] [REPEATS]\n", argv[0]);
+    return 1;
+  }
+  const std::uint64_t bytes = kPairBytes * static_cast<std::uint64_t>(pairs);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != bytes) {
+    std::printf("generating %s: %d budget record pairs, %.1f MB\n", path.c_str(), pairs, bytes / 1e6);
+    generate(path, pairs);
+  }
+  time_cat(path);  // into the page cache
+
+  // Alternate the two so that both see the same state of the machine.
+  std::vector<double> cat_s, reader_s;
+  double checksum = 0;
+  for (int i = 0; i < repeats; ++i) {
+    cat_s.push_back(time_cat(path));
+    reader_s.push_back(time_reader(path, pairs, checksum));
+  }
+  auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double mb = bytes / 1e6;
+  std::printf("file: %s, %d pairs, %.1f MB, %d repeats (checksum %.6g)\n", path.c_str(), pairs, mb,
+              repeats, checksum);
+  std::printf("%-28s %10s %10s %12s\n", "", "best s", "median s", "best MB/s");
+  std::printf("%-28s %10.4f %10.4f %12.0f\n", "cat FILE > /dev/null", best(cat_s), median(cat_s),
+              mb / best(cat_s));
+  std::printf("%-28s %10.4f %10.4f %12.0f\n", "budget record pair reader", best(reader_s),
+              median(reader_s), mb / best(reader_s));
+  std::printf("reader throughput / cat throughput: %.2f (best), %.2f (median)\n",
+              best(cat_s) / best(reader_s), median(cat_s) / median(reader_s));
+  return 0;
+}
