@@ -1,0 +1,19 @@
+#include "streams/augmentation.h"
+
+#include "common/fault.h"
+#include "streams/statements.h"
+
+namespace streams {
+
+AugmentationDecision decide_augmentation(const StreamScenario& s, int month, int year) {
+  common::check_bounds(stmt::kCheckAugflowYear, "augflow", 1, year, kFirstYear, kLastYear);
+  const float flow = s.augflow[year - kFirstYear];
+  if (s.numaug <= 0) return {};
+  common::check_bounds(stmt::kCheckMonaugMonth, "monaug", 1, month, 1, kMonths);
+  // A negative or NaN flow is not above the threshold: it never augments.
+  if (s.monaug[month - 1] != 1 || !(flow > kFlowThreshold)) return {};
+  const float qaug = flow * kSecondsPerDay;  // one single-precision rounding
+  return {true, qaug};
+}
+
+}  // namespace streams

@@ -1,0 +1,202 @@
+#include "streams/stream_routing_rewrite.h"
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "common/calendar.h"
+#include "common/fault.h"
+#include "common/free_format_reader.h"
+#include "common/free_format_writer.h"
+#include "common/record_format.h"
+#include "streams/augmentation.h"
+#include "streams/statements.h"
+#include "streams/stream_formats.h"
+#include "streams/stream_names.h"
+
+namespace streams {
+
+namespace {
+
+using common::read_free_format;
+using common::write_formatted;
+
+constexpr int kIn = 1;
+constexpr int kOut = 2;
+
+constexpr std::string_view kLogHeading =
+    "mo/year nseg         FLOW_cfd        Qaug_cfd        Qaug_cfs stream_name";
+
+// `t` less its trailing blanks. A copied line is mostly the blanks that fill its
+// buffer, so they are passed over 32 at a time.
+template <std::size_t N>
+std::string_view trimmed_fast(const common::Text<N>& t) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+  const char* d = t.data();
+  std::size_t n = N;
+  while (n >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, d + n - 32, 32);
+    if (((w[0] ^ kEightBlanks) | (w[1] ^ kEightBlanks) | (w[2] ^ kEightBlanks) |
+         (w[3] ^ kEightBlanks)) != 0)
+      break;
+    n -= 32;
+  }
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, d + n - 8, 8);
+    if (w != kEightBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && d[n - 1] == ' ') --n;
+  return {d, n};
+}
+
+// Whole-line copy of one line of a segment block; trailing blanks are not kept.
+void copy_block_line(common::Channel& in, common::Channel& out, common::Text<256>& line) {
+  const StreamFormats& f = formats();
+  common::read_formatted(in, stmt::kReadCopiedLine, f.whole_line, line);
+  write_formatted(out, stmt::kWriteCopiedLine, f.whole_line, trimmed_fast(line));
+}
+
+void copy_block(common::Channel& in, common::Channel& out) {
+  common::Text<256> line;
+  for (int i = 0; i < 3; ++i) copy_block_line(in, out, line);
+}
+
+// 6b or 6c of the augmented block: five values, written in fixed columns.
+void rewrite_channel_record(common::Channel& in, common::Channel& out, int read_statement,
+                            int write_statement) {
+  float hcond = 0, thickm = 0, elev = 0, width = 0, depth = 0;
+  read_free_format(in, read_statement, hcond, thickm, elev, width, depth);
+  write_formatted(out, write_statement, formats().item6bc, hcond, thickm, elev, width, depth);
+}
+
+// The block at position `segaug` of an augmented period: its inflow gets `qaug`.
+void rewrite_augmented_block(common::ProgramFrame& frame, const StreamScenario& s,
+                             std::int32_t position) {
+  common::Channel& in = frame.channel(kIn);
+  common::Channel& out = frame.channel(kOut);
+  const StreamFormats& f = formats();
+  std::int32_t nseg = 0, icalc = 0, outseg = 0, iupseg = 0, iprior = 0;
+  float flow = 0, runoff = 0, etsw = 0, pptsw = 0;
+  read_free_format(in, stmt::kRead6a, nseg, icalc, outseg, iupseg, flow, runoff, etsw, pptsw);
+  if (iupseg > 0) {
+    // A diversion carries IPRIOR fifth: read the same line again with it.
+    const int status = in.step_back();
+    if (status != 0) {
+      common::write_free_format(frame.console(), stmt::kWriteStepBackFailure, "Error iostat=",
+                                status, " on backspace at istrm=", position, " nseg=", nseg);
+      common::end_run();
+    }
+    read_free_format(in, stmt::kReadAgain6a, nseg, icalc, outseg, iupseg, iprior, flow, runoff,
+                     etsw, pptsw);
+  }
+  flow = flow + s.qaug;
+  if (iupseg > 0)
+    write_formatted(out, stmt::kWrite6a, f.item6a_with_iprior, nseg, icalc, outseg, iupseg,
+                    iprior, flow, runoff, etsw, pptsw);
+  else
+    write_formatted(out, stmt::kWrite6a, f.item6a, nseg, icalc, outseg, iupseg, flow, runoff,
+                    etsw, pptsw);
+  const float qaug_cfs = s.qaug / kSecondsPerDay;
+  write_formatted(frame.console(), stmt::kWriteLogLine, f.log_line, s.label, nseg, flow, s.qaug,
+                  qaug_cfs, stream_name(stmt::kCheckLogName, s, s.segaug));
+  rewrite_channel_record(in, out, stmt::kRead6b, stmt::kWrite6b);
+  rewrite_channel_record(in, out, stmt::kRead6c, stmt::kWrite6c);
+}
+
+// Item 5 with the period's label: "predev" for period 1, else the number p - 1.
+// Gives ITMP, the period's number of segment blocks.
+std::int32_t rewrite_item5(common::Channel& in, common::Channel& out, const StreamScenario& s,
+                           std::int32_t period) {
+  std::int32_t itmp = 0, irdflg = 0, iptflg = 0;
+  read_free_format(in, stmt::kReadItem5, itmp, irdflg, iptflg);
+  const StreamFormats& f = formats();
+  constexpr std::string_view kPredev = " sp=predev";
+  constexpr std::string_view kLater = " sp=";
+  char text[7 + kPredev.size()];
+  std::memcpy(text, s.label.data(), 7);
+  if (period == 1) {
+    std::memcpy(text + 7, kPredev.data(), kPredev.size());
+    write_formatted(out, stmt::kWriteItem5, f.item5_first, itmp, irdflg, iptflg,
+                    std::string_view(text, 7 + kPredev.size()));
+  } else {
+    std::memcpy(text + 7, kLater.data(), kLater.size());
+    const std::int32_t number = period - 1;
+    write_formatted(out, stmt::kWriteItem5, f.item5, itmp, irdflg, iptflg,
+                    std::string_view(text, 7 + kLater.size()), number);
+  }
+  return itmp;
+}
+
+}  // namespace
+
+void open_stream_routing_files(common::ProgramFrame& frame, const StreamScenario& s) {
+  frame.open(stmt::kOpenModelInput, kIn, s.model_input_name.view(), common::OpenMode::Default);
+  frame.open(stmt::kOpenScenarioOutput, kOut, s.scenario_output_name.view(),
+             common::OpenMode::Default);
+}
+
+void copy_stream_network(common::ProgramFrame& frame, const StreamScenario& s) {
+  common::Channel& in = frame.channel(kIn);
+  common::Channel& out = frame.channel(kOut);
+  common::Channel& con = frame.console();
+  const StreamFormats& f = formats();
+
+  common::Text<128> opening;
+  for (int i = 0; i < 2; ++i) {
+    common::read_formatted(in, stmt::kReadOpeningLine, f.whole_line, opening);
+    write_formatted(out, stmt::kWriteOpeningLine, f.whole_line, opening);
+    write_formatted(con, stmt::kEchoOpeningLine, f.console_line, opening);
+  }
+
+  std::int32_t nstrm = 0, nss = 0, nsfrpar = 0, nparseg = 0, istcb1 = 0, istcb2 = 0;
+  float cnst = 0, dleak = 0;
+  read_free_format(in, stmt::kReadItem1, nstrm, nss, nsfrpar, nparseg, cnst, dleak, istcb1,
+                   istcb2);
+  write_formatted(out, stmt::kWriteItem1, f.item1, nstrm, nss, nsfrpar, nparseg, cnst, dleak,
+                  istcb1, istcb2);
+  write_formatted(con, stmt::kEchoItem1, f.item1_echo, nstrm, nss, nsfrpar, nparseg, cnst, dleak,
+                  istcb1, istcb2);
+
+  for (std::int32_t i = 1; i <= nstrm; ++i) {
+    std::int32_t krch = 0, irch = 0, jrch = 0, iseg = 0, ireach = 0;
+    float rchlen = 0;
+    read_free_format(in, stmt::kReadReach, krch, irch, jrch, iseg, ireach, rchlen);
+    const std::string_view name = stream_name(stmt::kCheckReachName, s, i);
+    write_formatted(out, stmt::kWriteReach, f.reach, krch, irch, jrch, iseg, ireach, rchlen, name);
+  }
+}
+
+void rewrite_stress_periods(common::ProgramFrame& frame, StreamScenario& s) {
+  common::Channel& in = frame.channel(kIn);
+  common::Channel& out = frame.channel(kOut);
+  s.calendar = common::Calendar{};  // period 1 is December 1939
+  for (std::int32_t period = 1; period <= s.nper; ++period) {
+    s.calendar.advance();
+    s.label = s.calendar.label(stmt::kBuildLabel);
+    const AugmentationDecision d = decide_augmentation(s, s.calendar.imo, s.calendar.iyr);
+    s.augmented = d.augmented;
+    s.qaug = d.qaug;
+    if (period == 1)
+      write_formatted(frame.console(), stmt::kWriteLogHeading, formats().console_line, kLogHeading);
+
+    const std::int32_t itmp = rewrite_item5(in, out, s, period);
+    // A wide counter: ITMP may be as large as an integer goes.
+    for (std::int64_t k = 1; k <= itmp; ++k) {
+      if (s.augmented && k == s.segaug)
+        rewrite_augmented_block(frame, s, s.segaug);
+      else
+        copy_block(in, out);
+    }
+  }
+}
+
+void close_stream_routing_files(common::ProgramFrame& frame) {
+  frame.close(stmt::kCloseModelInput, kIn);
+  frame.close(stmt::kCloseScenarioOutput, kOut);
+}
+
+}  // namespace streams

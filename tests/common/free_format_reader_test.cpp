@@ -1,0 +1,667 @@
+#include "common/free_format_reader.h"
+
+#include <fcntl.h>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/fault.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+using namespace common;
+using testing_support::crlf;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+
+constexpr int kStatement = 41;
+constexpr int kUnit = 21;
+// The channel reads its file in blocks of this size.
+constexpr std::size_t kBlock = 256 * 1024;
+
+// A text input connected to a channel, as a deliverable's open connects it.
+class Input {
+ public:
+  explicit Input(std::string_view content, std::string name = "in.txt") {
+    std::filesystem::path path = dir_ / name;
+    write_file(path, content);
+    int fd = ::open(path.c_str(), O_RDONLY);
+    channel_ = std::make_unique<Channel>(kUnit, fd, name, Access::ReadOnly, RecordKind::Text, false, true);
+  }
+  Channel& channel() { return *channel_; }
+  // Everything from the read position to the end of the file.
+  std::string rest() {
+    std::string r;
+    Channel& c = *channel_;
+    while (c.cur != c.lim || c.refill(0)) {
+      r.append(c.cur, c.lim);
+      c.cur = c.lim;
+    }
+    return r;
+  }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<Channel> channel_;
+};
+
+std::string shortest(double v) {
+  char b[64];
+  return std::string(b, std::to_chars(b, b + sizeof b, v).ptr);
+}
+std::string shortest(float v) {
+  char b[64];
+  return std::string(b, std::to_chars(b, b + sizeof b, v).ptr);
+}
+
+// The items of one read, written as a list of words: "i" a 32-bit integer, "d" a
+// double, "f" a single-precision value, "t7" a text of 7 characters, "I3", "D3",
+// "F3", "T3x2" arrays (3 elements; texts of 2), "c" a call that notes the values
+// at the moment the read gets there. Every item starts with a marker value, shown
+// as "_" while the read has left it unchanged.
+class Items {
+ public:
+  explicit Items(std::string_view spec) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < spec.size()) {
+      while (i < spec.size() && spec[i] == ' ') ++i;
+      std::size_t j = i;
+      while (j < spec.size() && spec[j] != ' ') ++j;
+      if (j > i) words.emplace_back(spec.substr(i, j - i));
+      i = j;
+    }
+    slots_.reserve(words.size());
+    for (const std::string& w : words) {
+      Slot s;
+      s.kind = static_cast<char>(std::tolower(static_cast<unsigned char>(w[0])));
+      bool array = std::isupper(static_cast<unsigned char>(w[0]));
+      std::size_t x = w.find('x');
+      if (s.kind == 't') {
+        s.count = array ? std::stoul(w.substr(1, x - 1)) : 1;
+        s.length = std::stoul(array ? w.substr(x + 1) : w.substr(1));
+      } else if (array) {
+        s.count = std::stoul(w.substr(1));
+      }
+      s.i.assign(s.kind == 'i' ? s.count : 0, kIntMark);
+      s.d.assign(s.kind == 'd' ? s.count : 0, kDoubleMark);
+      s.f.assign(s.kind == 'f' ? s.count : 0, kFloatMark);
+      s.t.assign(s.kind == 't' ? s.count * s.length : 0, '~');
+      slots_.push_back(std::move(s));
+    }
+    for (Slot& s : slots_) {
+      switch (s.kind) {
+        case 'i': list_.push_back(list_item(std::span<std::int32_t>(s.i))); break;
+        case 'd': list_.push_back(list_item(std::span<double>(s.d))); break;
+        case 'f': list_.push_back(list_item(std::span<float>(s.f))); break;
+        case 't':
+          list_.push_back({ListItem::Type::Text, s.t.data(), s.count, s.length});
+          break;
+        case 'c': list_.push_back(list_call(&Items::note, this)); break;
+        default: ADD_FAILURE() << "bad item spec " << spec;
+      }
+    }
+  }
+  std::span<const ListItem> list() const { return list_; }
+
+  std::string render() const {
+    std::string r;
+    auto add = [&](const std::string& v) {
+      if (!r.empty()) r += ' ';
+      r += v;
+    };
+    for (const Slot& s : slots_) {
+      for (std::uint32_t e = 0; e < s.count && s.kind != 'c'; ++e) {
+        switch (s.kind) {
+          case 'i': add(s.i[e] == kIntMark ? "_" : std::to_string(s.i[e])); break;
+          case 'd': add(s.d[e] == kDoubleMark ? "_" : shortest(s.d[e])); break;
+          case 'f': add(s.f[e] == kFloatMark ? "_" : shortest(s.f[e])); break;
+          case 't': {
+            std::string v(s.t.data() + e * s.length, s.length);
+            add(v == std::string(s.length, '~') ? "_" : "[" + v + "]");
+            break;
+          }
+        }
+      }
+    }
+    return r;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  static constexpr std::int32_t kIntMark = -777777;
+  static constexpr double kDoubleMark = -777.25;
+  static constexpr float kFloatMark = -777.25f;
+  struct Slot {
+    char kind = 'i';
+    std::uint32_t count = 1;
+    std::uint32_t length = 0;
+    std::vector<std::int32_t> i;
+    std::vector<double> d;
+    std::vector<float> f;
+    std::vector<char> t;
+  };
+  static void note(void* self) {
+    auto* items = static_cast<Items*>(self);
+    items->calls.push_back(items->render());
+  }
+  std::vector<Slot> slots_;
+  std::vector<ListItem> list_;
+};
+
+enum class Road { Usual, GeneralOnly };
+
+struct Outcome {
+  std::string values;
+  std::string fault;  // the cause, when the read faulted
+  std::string rest;   // what the next read on the channel starts with
+  std::vector<std::string> calls;
+};
+
+Outcome read_once(std::string_view content, std::string_view spec, Road road) {
+  Input in(content);
+  Items items(spec);
+  Outcome o;
+  try {
+    if (road == Road::GeneralOnly)
+      read_list_general(in.channel(), kStatement, items.list());
+    else
+      read_list(in.channel(), kStatement, items.list());
+  } catch (const Fault& f) {
+    o.fault = f.cause;
+    EXPECT_EQ(f.statement, kStatement);
+    EXPECT_EQ(f.unit, kUnit);
+    EXPECT_EQ(f.file, "in.txt");
+  }
+  o.values = items.render();
+  o.rest = in.rest();
+  o.calls = items.calls;
+  return o;
+}
+
+struct Case {
+  std::string_view input;
+  std::string_view spec;
+  std::string_view values;  // after the read, also when it faulted
+  std::string_view fault;   // the cause, or empty when the read succeeds
+  std::string_view rest;    // where the next read starts (checked when no fault)
+};
+
+// Every case runs by both roads, and with LF and with CR LF line ends.
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    for (bool with_crlf : {false, true}) {
+      std::string input = with_crlf ? crlf(c.input) : std::string(c.input);
+      std::string rest = with_crlf ? crlf(c.rest) : std::string(c.rest);
+      SCOPED_TRACE(::testing::Message() << "input \"" << input << "\" items \"" << c.spec << "\"");
+      Outcome usual = read_once(input, c.spec, Road::Usual);
+      Outcome general = read_once(input, c.spec, Road::GeneralOnly);
+      EXPECT_EQ(usual.values, c.values);
+      EXPECT_EQ(usual.fault, c.fault);
+      if (c.fault.empty()) {
+        EXPECT_EQ(usual.rest, rest);
+      }
+      EXPECT_EQ(general.values, usual.values);
+      EXPECT_EQ(general.fault, usual.fault);
+      EXPECT_EQ(general.rest, usual.rest);
+    }
+  }
+}
+
+TEST(FreeFormatRead, SeparatorsNullValuesAndCommasAtLineEnds) {
+  check({
+      {"1 2\t3\n", "i i i", "1 2 3", "", ""},
+      {"1,,3\n", "i i i", "1 _ 3", "", ""},
+      {"1;2 ; 3\n", "i i i", "1 2 3", "", ""},
+      {"1 ,  2\n", "i i", "1 2", "", ""},
+      {"1, ;3\n", "i i i", "1 _ 3", "", ""},
+      {",5\n", "i i", "_ 5", "", ""},
+      {"  ;5\n", "i i", "_ 5", "", ""},
+      {",\nnext\n", "i", "_", "", "next\n"},
+      {"1 2 3\nnext\n", "i i", "1 2", "", "next\n"},
+      {"1\n\n  \n2\nnext\n", "i i", "1 2", "", "next\n"},
+      // A comma after a line end belongs to it unless a comma came before.
+      {"1,\n,2\nnext\n", "i i i", "1 _ 2", "", "next\n"},
+      {"1\n,2\nnext\n", "i i", "1 2", "", "next\n"},
+      {"1\n ,\n,2\n", "i i", "1 2", "", ""},
+      {"1\n,,2\n", "i i i", "1 _ 2", "", ""},
+      {"1,\n\n2\n", "i i", "1 2", "", ""},
+      {"1,\n,\n,2\n", "i i i i", "1 _ _ 2", "", ""},
+      {"1 ;\n,2\n", "i i i", "1 _ 2", "", ""},
+      // A semicolon at the start of a continuation line never belongs to the line end.
+      {"1\n;2\nnext\n", "i i i", "1 _ 2", "", "next\n"},
+      // Before the first value.
+      {"\n,5 6\n", "i i", "5 6", "", ""},
+      {"  \n;5\n", "i i", "_ 5", "", ""},
+      // The read ends: a line end after the last value is taken whole; otherwise the
+      // rest of the line goes, whatever stands there.
+      {"7\nnext\n", "i", "7", "", "next\n"},
+      {"7,\nnext\n", "i", "7", "", "next\n"},
+      {"7 , 8 remark\nnext\n", "i", "7", "", "next\n"},
+      {"7   \n\nnext\n", "i", "7", "", "\nnext\n"},
+      {"1\n2 3 4\nnext\n", "i i", "1 2", "", "next\n"},
+      // A carriage return without a line feed is a blank.
+      {"1\r2\n", "i i", "1 2", "", ""},
+      {"1\r\r\n2\n", "i i", "1 2", "", ""},
+      {"abc\rdef\n", "t4 t4", "[abc ] [def ]", "", ""},
+  });
+}
+
+TEST(FreeFormatRead, Slash) {
+  check({
+      {"5/\nnext\n", "i i i", "5 _ _", "", "next\n"},
+      {"5 / 6\n7\n", "i i", "5 _", "", "7\n"},
+      {"5\n/7\nnext\n", "i i", "5 _", "", "next\n"},
+      {"/\nnext\n", "i i", "_ _", "", "next\n"},
+      {"  /5\n", "i", "_", "", ""},
+      {"1, /\n", "i i", "1 _", "", ""},
+      {"1,/\n", "i i", "1 _", "", ""},
+      {"3*5/\n", "i i i i i", "5 5 5 _ _", "", ""},
+      {"2*/\n", "i i i", "_ _ _", "", ""},
+      {"C:/model/wells.dat 5\nnext\n", "t7 i", "[C:     ] _", "", "next\n"},
+      {"'C:/a' 5\n", "t7 i", "[C:/a   ] 5", "", ""},
+      {"'abc'/ 5\n", "t7 i", "[abc    ] _", "", ""},
+      {"1.5/2\n", "d d", "1.5 _", "", ""},
+  });
+}
+
+TEST(FreeFormatRead, RepeatCounts) {
+  check({
+      {"3*7\n8 9\n", "i i i i i", "7 7 7 8 9", "", ""},
+      {"2*\nnext\n", "i i", "_ _", "", "next\n"},
+      {"4*1 5\nnext\n", "i i", "1 1", "", "next\n"},
+      {"3* 7\n", "i i i i", "_ _ _ 7", "", ""},
+      {"3*,7\n", "i i i i", "_ _ _ 7", "", ""},
+      {"1 2*5\nnext\n", "i i i", "1 5 5", "", "next\n"},
+      {"2*-5 1*6\n", "i i i", "-5 -5 6", "", ""},
+      {"2*1.5 3\n", "d d d", "1.5 1.5 3", "", ""},
+      {"2*1.5d1\n", "f f", "15 15", "", ""},
+      {"2*5 6\n", "I3", "5 5 6", "", ""},
+      {"2*'a b'\n", "t3 t5", "[a b] [a b  ]", "", ""},
+      {"2*abc\n", "t2 t4", "[ab] [abc ]", "", ""},
+      {"12*\n", "t2 t2", "_ _", "", ""},
+      {"12 12abc *5 ab*\n", "t4 t6 t3 t3", "[12  ] [12abc ] [*5 ] [ab*]", "", ""},
+      {"2*3*4\n", "t4 t4", "[3*4 ] [3*4 ]", "", ""},
+      {"200000000*5\n", "i i", "5 5", "", ""},
+      {"2*\n", "i d", "_ _", "", ""},
+      {"0*5\n", "i", "_", "Zero repeat count in item 1 of list input", ""},
+      {"1 00*5\n", "i i", "1 _", "Zero repeat count in item 2 of list input", ""},
+      {"200000001*5\n", "i", "_", "Repeat count overflow in item 1 of list input", ""},
+      {"99999999999999999999999*5\n", "d", "_", "Repeat count overflow in item 1 of list input", ""},
+      {"2*1\n", "i d", "1 _", "Read type INTEGER where REAL was expected for item 2", ""},
+      {"2*1\n", "i t2", "1 _", "Read type INTEGER where CHARACTER was expected for item 2", ""},
+      {"2*1.5\n", "d i", "1.5 _", "Read type REAL where INTEGER was expected for item 2", ""},
+      {"2*ab\n", "t2 i", "[ab] _", "Read type CHARACTER where INTEGER was expected for item 2", ""},
+      {"2*1.5\n", "d f", "1.5 _", "Read kind 8 REAL where kind 4 is required for item 2", ""},
+      {"2*1.5\n", "f d", "1.5 _", "Read kind 4 REAL where kind 8 is required for item 2", ""},
+      {"1 2 3 4 5 6 7 8 9 10 2*11\n", "I5 D6 F5", "1 2 3 4 5 6 7 8 9 10 11 _ _ _ _ _",
+       "Read kind 8 REAL where kind 4 is required for item 12", ""},
+      {"+3*5\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"3*4*5\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"*5\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"*5\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {".5*3\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"1.5*3\n", "d", "_", "Bad real number in item 1 of list input", ""},
+  });
+}
+
+TEST(FreeFormatRead, Integers) {
+  check({
+      {"2147483647 -2147483648 +7 -0 0000000000012\n", "i i i i i", "2147483647 -2147483648 7 0 12",
+       "", ""},
+      {"2147483648\n", "i", "_", "Integer overflow while reading item 1", ""},
+      {"-2147483649\n", "i", "_", "Integer overflow while reading item 1", ""},
+      {"1 99999999999999999999999\n", "i i", "1 _", "Integer overflow while reading item 2", ""},
+      {"12.5\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"1e3\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"12abc\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"+ 5\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"-\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"'5'\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"abc\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"5!\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"1 2 x\n", "i i i", "1 2 _", "Bad integer for item 3 in list input", ""},
+      {"1 2 3 x\n", "I3 i", "1 2 3 _", "Bad integer for item 4 in list input", ""},
+  });
+}
+
+TEST(FreeFormatRead, Reals) {
+  // Half way between 1 and the next double; the digits far after it decide.
+  const std::string half = "1.00000000000000011102230246251565404236316680908203125";
+  const std::string above_half = half + std::string(900, '0') + "1\n";
+  const std::string tiny_zeros = "0." + std::string(400, '0') + "1e400\n";
+  check({
+      {"5 5. .5 -1.25 +2.5\n", "d d d d d", "5 5 0.5 -1.25 2.5", "", ""},
+      {"1.5E3 1.5e-3 1d2 1D+2 2q+2 1.5Q-1\n", "d d d d d d", "1500 0.0015 100 100 200 0.15", "", ""},
+      {"1.5-3 2+3 -4.-1\n", "d d d", "0.0015 2000 -0.4", "", ""},
+      {"1.0950E+03 -2.5545E-01 0.000E+00 1000.25\n", "d d d d", "1095 -0.25545 0 1000.25", "", ""},
+      {"0.10000000000000001 12345678901234567\n", "d d", "0.1 12345678901234568", "", ""},
+      {"1e0000000000000000000000005\n", "d", "1e+05", "", ""},
+      {half + "\n", "d", "1", "", ""},
+      {above_half, "d", "1.0000000000000002", "", ""},
+      {tiny_zeros, "d", "0.1", "", ""},
+      {"-INFINITY inf NaN NAN(1) +Inf nan() Infinity\n", "d d d d d d d", "-inf inf nan nan inf nan inf",
+       "", ""},
+      // Beyond the range: an infinity or a zero of the sign, or a subnormal number.
+      {"1e400 -1e400 1e-400 -1e-400 4e-320\n", "d d d d d", "inf -inf 0 -0 4e-320", "", ""},
+      {"1e99999999999999999999999 0e99999999999999999999999 -0\n", "d d d", "inf 0 -0", "", ""},
+      {".\n", "d", "_", "Error during floating point read", ""},
+      {"+.\n", "d", "_", "Error during floating point read", ""},
+      {".E5\n", "d", "_", "Error during floating point read", ""},
+      {"1 -.d-5\n", "d d", "1 _", "Error during floating point read", ""},
+      {"1.5.3\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"1.5e x\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"1.5- \n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {".e\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"1e5x\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"1e5.\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"+ 5\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"e5\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"infx\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"INFIN\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"NAN(1 2)\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"NAN(1)x\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"'1.5'\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"0x10\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"1 2 3 4 5 6 7 8 9 10 11 x\n", "I5 D6 F5", "1 2 3 4 5 6 7 8 9 10 11 _ _ _ _ _",
+       "Bad real number in item 12 of list input", ""},
+  });
+}
+
+TEST(FreeFormatRead, SinglePrecisionConvertsStraightFromTheDecimalText) {
+  check({
+      // Rounding through a double would give 1 for the first.
+      {"1.0000000596046447753906258 1.000000059604644775390625\n", "f f", "1.0000001 1", "", ""},
+      {"0.1 -2.5545E-01 1d0 16777217\n", "f f f f", "0.1 -0.25545 1 16777216", "", ""},
+      {"3.4028236e38 -1e39 1e-46 -1e-46 1e-40\n", "f f f f f", "inf -inf 0 -0 1e-40", "", ""},
+      {"-inf nan(x)\n", "f f", "-inf nan", "", ""},
+      {".\n", "f", "_", "Error during floating point read", ""},
+      {"1.5x\n", "f", "_", "Bad real number in item 1 of list input", ""},
+  });
+}
+
+TEST(FreeFormatRead, Texts) {
+  check({
+      {"'ab''c'\n", "t7", "[ab'c   ]", "", ""},
+      {"abcdefghij\n", "t7", "[abcdefg]", "", ""},
+      {"'abcdefghij'\n", "t7", "[abcdefg]", "", ""},
+      {"''\n", "t7", "[       ]", "", ""},
+      {"\"\" 5\n", "t3 i", "[   ] 5", "", ""},
+      {"'a b,c/d'\n", "t7", "[a b,c/d]", "", ""},
+      {"\"it's\" 'say \"hi\"' \"a\"\"b\"\n", "t4 t8 t3", "[it's] [say \"hi\"] [a\"b]", "", ""},
+      {"ab'cd x\"y\n", "t7 t3", "[ab'cd  ] [x\"y]", "", ""},
+      {"a/b 5\nnext\n", "t7 i", "[a      ] _", "", "next\n"},
+      {"1.5 -7 x;y\n", "t3 t2 t1 t1", "[1.5] [-7] [x] [y]", "", ""},
+      {"'abc'\t5\n", "t3 i", "[abc] 5", "", ""},
+      {"'abc',5\n", "t3 i", "[abc] 5", "", ""},
+      {"'abc';5\n", "t3 i", "[abc] 5", "", ""},
+      {"'abc'!x\n", "t7 t7", "[abc    ] [!x     ]", "", ""},
+      {"'abc'x\n", "t7", "_", "Invalid string input in item 1", ""},
+      {"5 'abc''d'e\n", "i t7", "5 _", "Invalid string input in item 2", ""},
+      // Line ends inside quotes are dropped; the read ends after the closing line.
+      {"'ab\ncd' 5\nnext\n", "t7 i", "[abcd   ] 5", "", "next\n"},
+      {"'ab\n\ncd'\nnext\n", "t7", "[abcd   ]", "", "next\n"},
+      {"'a\rb'\n", "t3", "[ab ]", "", ""},
+      // Texts of an array, each cut or padded to its own length.
+      {"ab 'c d' efgh\n", "T3x3", "[ab ] [c d] [efg]", "", ""},
+  });
+}
+
+TEST(FreeFormatRead, EndOfFile) {
+  check({
+      {"", "i", "_", "End of file", ""},
+      {"   \n\n  \n", "t7", "_", "End of file", ""},
+      {"5\n", "i i", "5 _", "End of file", ""},
+      {"5,\n\n", "i i", "5 _", "End of file", ""},
+      {"3*", "i", "_", "End of file", ""},
+      {"3*\n", "i i i i", "_ _ _ _", "End of file", ""},
+      {"1 -", "i i", "1 _", "End of file", ""},
+      {"+", "d", "_", "End of file", ""},
+      {"1.5e", "d", "_", "End of file", ""},
+      {"1.5e+", "d", "_", "End of file", ""},
+      {"1.5-", "d", "_", "End of file", ""},
+      {".e", "d", "_", "End of file", ""},
+      {"IN", "d", "_", "End of file", ""},
+      {"INFIN", "d", "_", "End of file", ""},
+      {"NAN(1", "f", "_", "End of file", ""},
+      // A value that the end of the file ends is complete.
+      {"5", "i", "5", "", ""},
+      {"5 remark", "i", "5", "", ""},
+      {"5 6 7", "i i", "5 6", "", ""},
+      {"5 /", "i i", "5 _", "", ""},
+      {"1.", "d", "1", "", ""},
+      {"-inf", "d", "-inf", "", ""},
+      {"NAN(1)", "d", "nan", "", ""},
+      {"abc", "t4", "[abc ]", "", ""},
+      {"'abc", "t4", "[abc ]", "", ""},
+      {"'ab\ncd", "t4", "[abcd]", "", ""},
+      {"'abc'", "t4", "[abc ]", "", ""},
+      {"5\r", "i", "5", "", ""},
+      {".", "d", "_", "Error during floating point read", ""},
+  });
+}
+
+TEST(FreeFormatRead, NextReadStartsOnTheLineAfterTheLastLineUsed) {
+  const char* files[] = {"1 2 remark\n\n3\n4 5\n'a\nb' 6 /\nlast", "1 2 remark\r\n\r\n3\r\n4 5\r\n'a\r\nb' 6 /\r\nlast"};
+  for (const char* content : files) {
+    SCOPED_TRACE(content);
+    Input in(content);
+    std::int32_t a = 0, b = 0, c = 0, d = 0;
+    Text<2> t;
+    read_free_format(in.channel(), kStatement, a);
+    EXPECT_EQ(a, 1);
+    read_free_format(in.channel(), kStatement, b, c);  // the empty line is skipped
+    EXPECT_EQ(b, 3);
+    EXPECT_EQ(c, 4);
+    read_free_format(in.channel(), kStatement, t, d);
+    EXPECT_EQ(t.view(), "ab");
+    EXPECT_EQ(d, 6);
+    read_free_format(in.channel(), kStatement, t);
+    EXPECT_EQ(t.view(), "la");
+    try {
+      read_free_format(in.channel(), kStatement, a);
+      ADD_FAILURE() << "a read after the last line must meet the end of the file";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.cause, "End of file");
+    }
+  }
+}
+
+TEST(FreeFormatRead, StepBackAfterAReadReturnsToItsLine) {
+  Input in("HD 1 2 3 label\nnext\n");
+  Text<2> type;
+  Text<20> label;
+  std::int32_t lay = 0, row = 0, col = 0;
+  read_free_format(in.channel(), kStatement, type);
+  EXPECT_EQ(in.channel().offset(), 15u);
+  ASSERT_EQ(in.channel().step_back(), 0);
+  read_free_format(in.channel(), kStatement, type, lay, row, col, label);
+  EXPECT_EQ(type.view(), "HD");
+  EXPECT_EQ(lay + row + col, 6);
+  EXPECT_EQ(label.trimmed(), "label");
+  EXPECT_EQ(in.rest(), "next\n");
+}
+
+TEST(FreeFormatRead, TryReadReturnsTheFailureAndKeepsTheValue) {
+  struct TryCase {
+    std::string_view input;
+    bool ok;
+    std::int32_t value;
+  } cases[] = {
+      {"5\n", true, 5}, {"/\n", true, -1}, {",\n", true, -1}, {"", false, -1},
+      {"\n\n", false, -1}, {"x\n", false, -1}, {"2147483648\n", false, -1}, {"3*", false, -1},
+  };
+  for (const TryCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    Input in(c.input);
+    std::int32_t v = -1;
+    EXPECT_EQ(try_read_free_format(in.channel(), kStatement, v), c.ok);
+    EXPECT_EQ(v, c.value);
+  }
+}
+
+TEST(FreeFormatRead, CallsComeOnceWhenTheReadGetsThere) {
+  struct CallCase {
+    std::string_view input;
+    std::string_view spec;
+    std::vector<std::string> calls;
+    std::string_view values;
+    std::string_view fault;
+  } cases[] = {
+      {"1 2 3\n", "i i c i", {"1 2 _"}, "1 2 3", ""},
+      {"1\n2 3\n", "i i c i", {"1 2 _"}, "1 2 3", ""},
+      {"1 2,3\n", "i i c i", {"1 2 _"}, "1 2 3", ""},
+      {"1 /\n", "i i c i", {"1 _ _"}, "1 _ _", ""},
+      {"2*5 6\n", "i c i", {"5 _"}, "5 5", ""},
+      {"7\n", "c i c", {"_", "7"}, "7", ""},
+      {"1 2 x\n", "i i c i", {"1 2 _"}, "1 2 _", "Bad integer for item 3 in list input"},
+      {"1 x 3\n", "i i c i", {}, "1 _ _", "Bad integer for item 2 in list input"},
+  };
+  for (const CallCase& c : cases) {
+    for (Road road : {Road::Usual, Road::GeneralOnly}) {
+      SCOPED_TRACE(::testing::Message() << c.input << " " << c.spec << " general " << (road == Road::GeneralOnly));
+      Outcome o = read_once(c.input, c.spec, road);
+      EXPECT_EQ(o.calls, c.calls);
+      EXPECT_EQ(o.values, c.values);
+      EXPECT_EQ(o.fault, c.fault);
+    }
+  }
+}
+
+TEST(FreeFormatRead, FaultNamesTheStatementAndTheChannel) {
+  Input in("", "wells.dat");
+  std::int32_t v = 0;
+  try {
+    read_free_format(in.channel(), 7, v);
+    FAIL() << "an empty file has no value";
+  } catch (const Fault& f) {
+    EXPECT_EQ(fault_report("Ostrelly", f),
+              "At line 7 of file Ostrelly (unit = 21, file = 'wells.dat')\nError: End of file\n");
+  }
+}
+
+// Values and line ends that straddle the edge of the channel's buffer, and values
+// longer than the buffer itself.
+TEST(FreeFormatRead, ValuesAcrossTheBufferEdge) {
+  struct EdgeCase {
+    std::string content;
+    std::string_view spec;
+    std::string_view values;
+    std::string_view rest;
+  };
+  const std::string pad(kBlock - 4, ' ');
+  const std::string long_zeros(300000, '0');
+  std::vector<EdgeCase> cases = {
+      {pad + "12345 7\nnext\n", "i i", "12345 7", "next\n"},
+      {pad + "1.5 \r\n2\nnext\n", "d i", "1.5 2", "next\n"},
+      {pad + "  1\r\n2\nnext\n", "i i", "1 2", "next\n"},
+      {pad + "'abcdef' 3\n", "t4 i", "[abcd] 3", ""},
+      {pad + "   5\r", "i", "5", ""},
+      {"0." + long_zeros + "15e300001 " + long_zeros + "42 " + std::string(300000, 'x') + " 9\nnext\n",
+       "d i t3 i", "1.5 42 [xxx] 9", "next\n"},
+      {"1 " + std::string(kBlock * 2, ' ') + "\n\n2 remark" + std::string(kBlock, '.') + "\nnext\n", "i i",
+       "1 2", "next\n"},
+  };
+  for (const EdgeCase& c : cases) {
+    for (Road road : {Road::Usual, Road::GeneralOnly}) {
+      SCOPED_TRACE(::testing::Message() << c.spec << " " << c.values);
+      Outcome o = read_once(c.content, c.spec, road);
+      EXPECT_EQ(o.fault, "");
+      EXPECT_EQ(o.values, c.values);
+      EXPECT_EQ(o.rest, c.rest);
+    }
+  }
+}
+
+// Many reads from one file by both roads: every read gives the same values and
+// leaves the channel at the same place. The file spans several buffers and mixes
+// plain lines with every kind of line the fast road hands over.
+TEST(FreeFormatRead, BothRoadsAgreeOverAWholeFile) {
+  std::mt19937 rng(12345);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto real_text = [&]() -> std::string {
+    static const char* forms[] = {"%.4E", "%.3E", "%.2f", "%.17g", "%g"};
+    char b[64];
+    double v = std::ldexp(static_cast<double>(rng() % 1000000) - 500000.0, pick(40) - 30);
+    std::snprintf(b, sizeof b, forms[pick(5)], v);
+    return b;
+  };
+  std::string content;
+  int lines = 0;
+  while (content.size() < 3 * kBlock) {
+    std::vector<std::string> v;
+    for (int k = 0; k < 5; ++k) v.push_back(std::to_string(static_cast<int>(rng() % 200000) - 100000));
+    for (int k = 0; k < 11; ++k) v.push_back(real_text());
+    v.push_back(pick(2) ? "abc" : "'a b'");
+    int kind = pick(12);
+    if (kind == 0) v[3] = "";                               // a null value
+    if (kind == 1) v[7] = "1.5D+02";                         // an exponent letter D
+    if (kind == 2) v[6] = "2*" + v[6], v.erase(v.begin() + 7);  // a repeat count
+    if (kind == 3) v[16] = "'quoted\ntext'";                // a text over two lines
+    if (kind == 4) content += "\n  \n";                      // empty lines before
+    std::string line;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (k > 0) line += kind == 0 || kind == 5 ? "," : (kind == 6 && k == 9 ? "\n" : (pick(8) ? " " : "\t "));
+      line += v[k];
+    }
+    if (kind == 7) line += " remark";
+    if (kind == 8) line.replace(line.find(' ', line.size() / 2), 1, "\n\n");  // values go on after an empty line
+    line += kind == 9 || pick(2) ? "\r\n" : "\n";
+    content += line;
+    ++lines;
+  }
+  Input a(content), b(content);
+  for (int r = 0; r < lines; ++r) {
+    Items ia("I5 D6 F5 t8"), ib("I5 D6 F5 t8");
+    std::string fa, fb;
+    try { read_list(a.channel(), kStatement, ia.list()); } catch (const Fault& f) { fa = f.cause; }
+    try { read_list_general(b.channel(), kStatement, ib.list()); } catch (const Fault& f) { fb = f.cause; }
+    ASSERT_EQ(fa, fb) << "read " << r;
+    ASSERT_EQ(ia.render(), ib.render()) << "read " << r;
+    ASSERT_EQ(a.channel().offset(), b.channel().offset()) << "read " << r;
+    ASSERT_EQ(fa, "") << "read " << r;
+  }
+  EXPECT_EQ(a.rest(), "");
+}
+
+TEST(FreeFormatRead, ModelReachListing) {
+  if (!testing_support::has_real_files()) GTEST_SKIP() << "no real model files";
+  Input usual(testing_support::read_file(testing_support::real_file("test1tr.flw")));
+  Input general(testing_support::read_file(testing_support::real_file("test1tr.flw")));
+  auto skip_lines = [](Channel& c, int n) {
+    for (int k = 0; k < n;) {
+      if (c.cur == c.lim && !c.refill(0)) return false;
+      if (*c.cur++ == '\n') ++k;
+    }
+    return true;
+  };
+  int steps = 0;
+  while (skip_lines(usual.channel(), 8) && skip_lines(general.channel(), 8) &&
+         !usual.channel().at_end(0)) {
+    for (int k = 0; k < 36; ++k) {
+      Items a("I5 D6 F5"), b("I5 D6 F5");
+      read_list(usual.channel(), kStatement, a.list());
+      read_list_general(general.channel(), kStatement, b.list());
+      ASSERT_EQ(a.render(), b.render());
+      if (steps == 0 && k == 0) {
+        EXPECT_EQ(a.render(), "1 1 1 1 1 25 0.77759 24.222 0 0 0 1094.22 1.174 12.98 0.5843 0.4436");
+      }
+    }
+    ASSERT_EQ(usual.channel().offset(), general.channel().offset());
+    ++steps;
+  }
+  EXPECT_GT(steps, 1);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// A failed step back in the augmented block is a handled failure. The channel
+// keeps the last line at hand, so the failure is forced through its test seam
+// while the run goes in-process, phase by phase.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "common/program_frame.h"
+#include "streams/scenario_parameters.h"
+#include "streams/stream_names.h"
+#include "streams/stream_routing_rewrite.h"
+#include "streams/stream_scenario.h"
+#include "tests/streams/brenlow_study.h"
+
+using namespace brenlow_test;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+
+struct Captured {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs Brenlow's phases in-process in `dir`; `before_rewrite` sees the frame once
+// both stream-routing files are open.
+Captured run_phases(const TempDir& dir, const std::function<void(common::ProgramFrame&)>& before_rewrite) {
+  const std::string out_path = (dir / "..stdout").string();
+  const std::string err_path = (dir / "..stderr").string();
+  int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const char* argv[] = {"Brenlow", "streams.par"};
+  int status;
+  {
+    common::ProgramFrame frame("Brenlow", common::kStreamProfile, out, err);
+    status = common::run_program(frame, 2, argv, [&](common::ProgramFrame& f) {
+      auto s = std::make_unique<streams::StreamScenario>();
+      streams::read_scenario_parameters(f, *s);
+      streams::write_parameter_echo(f, *s);
+      streams::read_stream_names(f, *s);
+      streams::open_stream_routing_files(f, *s);
+      before_rewrite(f);
+      streams::copy_stream_network(f, *s);
+      streams::rewrite_stress_periods(f, *s);
+      streams::close_stream_routing_files(f);
+    });
+  }
+  std::filesystem::current_path(old);
+  ::close(out);
+  ::close(err);
+  Captured c{status, read_file(out_path), read_file(err_path)};
+  std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
+  return c;
+}
+
+class BrenlowStepBack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Parameters p = augmented({12}, {{1939, "1"}}, "3");
+    p.counts = "2 2";
+    write_file(dir / "streams.par", p.text());
+    write_file(dir / "names.txt", kNames);
+    // Block 3 of period 1 is a diversion: its 6a is stepped back and read again.
+    write_file(dir / "model.sfr",
+               model_input("4 0 0\n" + std::string(kBlock) + std::string(kBlock) +
+                           "   12    0   13   11    0   1.5   0.0   0.0   0.0\n"
+                           "  0.02  1.5  11.  20.  1.2\n  0.02  1.5  4.  20.  1.2\n" +
+                           std::string(kBlock) + "0 0 0\n"));
+  }
+  TempDir dir;
+};
+
+TEST_F(BrenlowStepBack, FailureEndsTheRunWithItsLineAndKeepsWhatWasWritten) {
+  auto r = run_phases(dir, [](common::ProgramFrame& f) { f.channel(1).fail_next_step_back(29); });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  auto con = after_echo(r.out);
+  ASSERT_EQ(con.size(), 5u);
+  EXPECT_EQ(con[3], kLogHeading);
+  EXPECT_EQ(con[4],
+            " Error iostat=          29  on backspace at istrm=           3  nseg=          12");
+  // Nothing of the augmented block, nor after it, reaches the output.
+  EXPECT_EQ(read_file(dir / "scenario.sfr"),
+            network_output() + "    4    0    0" + std::string(30, ' ') + "12/1939 sp=predev\r\n" +
+                std::string(kBlockCopied) + std::string(kBlockCopied));
+}
+
+TEST_F(BrenlowStepBack, WithoutTheFailureTheSameRunCompletes) {
+  auto r = run_phases(dir, [](common::ProgramFrame&) {});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  auto log = log_lines(r.out);
+  ASSERT_EQ(log.size(), 1u);
+  // Position 3 has no name line: the log line ends with the blank.
+  EXPECT_EQ(log[0], " 12/1939   12         86401.50        86400.00            1.00 ");
+  const std::string out = read_file(dir / "scenario.sfr");
+  EXPECT_NE(out.find("   12    0   13   11    0        86401.50            0.00    0.0000000    0.0000000\r\n"),
+            std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 63),
+            "    0    0    0" + std::string(30, ' ') + "01/1940 sp=    1\r\n");
+}
+
+}  // namespace
