@@ -342,12 +342,17 @@ class RecordReader {
       const char* p = ch_.cur;
       const std::size_t avail = static_cast<std::size_t>(ch_.lim - p);
       const char* end = p + (avail < w - got ? avail : w - got);
-      while (p != end && *p != '\n' && *p != '\r') ++p;
+      // memchr is several times faster than a byte loop on long lines.
+      if (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) end = static_cast<const char*>(nl);
+      const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+      const char* stop = cr ? static_cast<const char*>(cr) : end;
+      const bool at_terminator = stop != end || (end != p + (avail < w - got ? avail : w - got));
+      p = stop;
       const std::size_t k = static_cast<std::size_t>(p - ch_.cur);
       if (dst) std::memcpy(dst + got, ch_.cur, k);
       got += k;
       ch_.cur = p;
-      if (p != end) end_at_terminator();
+      if (at_terminator) end_at_terminator();
     }
     return got;
   }

@@ -1,0 +1,7 @@
+#include "common/program_frame.h"
+#include "wells/wells_run.h"
+
+int main(int argc, char** argv) {
+  common::ProgramFrame frame("Ostrelly", common::kWellProfile);
+  return common::run_program(frame, argc, argv, wells::run_ostrelly);
+}

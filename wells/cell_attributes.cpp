@@ -1,0 +1,77 @@
+#include "wells/cell_attributes.h"
+
+#include <array>
+
+#include "common/fault.h"
+#include "common/free_format_reader.h"
+#include "common/text.h"
+#include "wells/statements.h"
+
+namespace wells {
+
+namespace {
+
+constexpr int kKeptFields = 12;
+
+// One cell record as the read fills it. Row and column carry over from one record
+// to the next, so a record that leaves them unchanged names the cell before it.
+struct CellRecord {
+  std::int32_t field1 = 0;
+  std::int32_t row = 0;
+  std::int32_t column = 0;
+  common::Text<7> field4;
+  double field5 = 0.0;
+  double field6 = 0.0;
+  double surfelev = 0.0;
+  std::int32_t ibound = 0;
+  std::int32_t alluv = 0;
+  std::int32_t field13 = 0;
+  std::int32_t field14 = 0;
+  std::int32_t qebsol3 = 0;
+  std::int32_t qebsol4 = 0;
+  // The twelve kept fields in record order: 9, 10, 12, 15 to 18, 21 to 25.
+  std::array<std::int32_t, kKeptFields> kept{};
+  std::array<common::Grid<std::int32_t>*, kKeptFields> arrays{};
+};
+
+// Called by the read once fields 1 to 6 are in: the cell must lie in the grid
+// (the fault names `surfelev`, the field read next), and the kept fields start
+// from the cell's values, so that a field the record leaves unchanged keeps them.
+void enter_cell(void* context) {
+  auto& r = *static_cast<CellRecord*>(context);
+  common::check_bounds(stmt::kReadCellRecord, "surfelev", 2, r.row, 1, common::kGridRows);
+  common::check_bounds(stmt::kReadCellRecord, "surfelev", 1, r.column, 1, common::kGridColumns);
+  for (int k = 0; k < kKeptFields; ++k) r.kept[k] = (*r.arrays[k])(r.column, r.row);
+}
+
+}  // namespace
+
+void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, CellAttributes& cells) {
+  common::Channel& in = frame.open(stmt::kOpenCellFile, 1, name, common::OpenMode::Default);
+
+  common::Text<128> header;
+  common::read_free_format(in, stmt::kReadCellHeader, header);
+
+  CellRecord r;
+  r.arrays = {&cells.inrx47,  &cells.tzobsn,  &cells.vdblzelo, &cells.vddist,
+              &cells.ialluv,  &cells.qebsol1, &cells.qebsol2,  &cells.sfr_kq1,
+              &cells.sfr_kq2, &cells.sfr_kq3, &cells.fosk_1mi, &cells.fosk_2mi};
+  using common::list_item;
+  auto& k = r.kept;
+  const common::ListItem items[] = {
+      list_item(r.field1),  list_item(r.row),      list_item(r.column),  list_item(r.field4),
+      list_item(r.field5),  list_item(r.field6),   common::list_call(enter_cell, &r),
+      list_item(r.surfelev), list_item(r.ibound),  list_item(k[0]),      list_item(k[1]),
+      list_item(r.alluv),   list_item(k[2]),       list_item(r.field13), list_item(r.field14),
+      list_item(k[3]),      list_item(k[4]),       list_item(k[5]),      list_item(k[6]),
+      list_item(r.qebsol3), list_item(r.qebsol4),  list_item(k[7]),      list_item(k[8]),
+      list_item(k[9]),      list_item(k[10]),      list_item(k[11])};
+
+  for (int n = 0; n < kCellRecords; ++n) {
+    common::read_list(in, stmt::kReadCellRecord, items);
+    for (int f = 0; f < kKeptFields; ++f) (*r.arrays[f])(r.column, r.row) = r.kept[f];
+  }
+  frame.close(stmt::kCloseCellFile, 1);
+}
+
+}  // namespace wells

@@ -1,0 +1,15 @@
+#pragma once
+// Ostrelly and Ostrund: one run of the well-pumping scenario builder.
+
+#include "common/program_frame.h"
+
+namespace wells {
+
+// The run after the start-up: parameter file, grid-cell attributes, the loop.
+// Ostrund puts every well read from the model well list into layer 1.
+void run_wells(common::ProgramFrame& frame, bool every_input_well_in_layer_one);
+
+void run_ostrelly(common::ProgramFrame& frame);
+void run_ostrund(common::ProgramFrame& frame);
+
+}  // namespace wells
