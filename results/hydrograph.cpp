@@ -1,0 +1,55 @@
+#include "results/hydrograph.h"
+
+#include <span>
+
+#include "common/fault.h"
+#include "common/record_format.h"
+#include "results/statements.h"
+
+namespace results {
+
+void write_hydrograph_header(common::Channel& out, const ResultsState& s) {
+  static const common::RecordFormat format("(a18,2a24,20a24)");
+  // Each point's heading is its type, "_" and its label: 23 characters.
+  std::array<common::Text<23>, kMaxPoints> headings;
+  std::array<common::FormatValue, 3 + kMaxPoints> values;
+  values[0] = common::format_value(" year mo kper kstp");
+  values[1] = common::format_value("PERTIM");
+  values[2] = common::format_value("TOTIM");
+  const int n = s.nhyd < kMaxPoints ? s.nhyd : kMaxPoints;
+  for (int i = 0; i < n; ++i) {
+    char* h = headings[i].data();
+    h[0] = s.points.arr[i].c[0];
+    h[1] = s.points.arr[i].c[1];
+    h[2] = '_';
+    for (int k = 0; k < 20; ++k) h[3 + k] = s.points.hydlbl[i].c[k];
+    values[3 + i] = common::format_value(headings[i]);
+  }
+  common::write_formatted_values(out, stmt::kWriteHydrographHeader, format,
+                                 std::span<const common::FormatValue>(values.data(), 3 + n));
+}
+
+void compute_point_values(ResultsState& s) {
+  const PointTable& p = s.points;
+  for (int i = 0; i < s.nhyd; ++i) {
+    const std::string_view type = p.arr[i].view();
+    if (type == "HD") {
+      s.hydval[i] = s.heads.at(stmt::kHeadPointValue, p.hydcol[i], p.hydrow[i]);
+    } else if (type == "SI") {
+      common::check_bounds(stmt::kInflowPointValue, "fis", 1, p.hydseg[i], 1, kReaches);
+      s.hydval[i] = s.reaches.fis[p.hydseg[i] - 1] / 86400.0;
+    } else {
+      common::check_bounds(stmt::kOutflowPointValue, "fos", 1, p.hydseg[i], 1, kReaches);
+      s.hydval[i] = s.reaches.fos[p.hydseg[i] - 1] / 86400.0;
+    }
+  }
+}
+
+void write_hydrograph_line(common::Channel& out, const ResultsState& s) {
+  static const common::RecordFormat format("(i5,i3,2i5,2g24.8,20g24.8)");
+  common::write_formatted(out, stmt::kWriteHydrographLine, format, s.iyr, s.imo, s.kper, s.kstp,
+                          s.PERTIM, s.TOTIM,
+                          std::span<const double>(s.hydval.data(), static_cast<std::size_t>(s.nhyd)));
+}
+
+}  // namespace results

@@ -1,0 +1,25 @@
+#include "results/zone_mask.h"
+
+#include <span>
+
+#include "common/record_format.h"
+#include "common/text.h"
+#include "results/statements.h"
+
+namespace results {
+
+void read_zone_mask(common::ProgramFrame& frame, ResultsState& s) {
+  // The mask's record format is held in a text variable, as the mask layout has it.
+  const common::Text<50> mask_format("(335i1)");
+  const common::RecordFormat format(mask_format.view());
+
+  common::Channel& in =
+      frame.open(stmt::kOpenMask, kMaskUnit, s.mask_name.trimmed(), common::OpenMode::Default);
+  for (int r = 1; r <= common::kGridRows; ++r) {
+    std::span<std::int32_t> row(&s.ibound(1, r), common::kGridColumns);
+    common::read_formatted(in, stmt::kReadMaskRow, format, row);
+  }
+  frame.close(stmt::kCloseMask, kMaskUnit);
+}
+
+}  // namespace results

@@ -1,0 +1,322 @@
+// The results parameter file end to end: its console lines, the files each setting
+// opens or leaves alone, the hydrograph points and their failures. Most runs ask
+// for no year at all ("1940 1939"), so nothing is read from the model files.
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "results/results_parameters.h"
+#include "results/results_state.h"
+#include "tests/results/results_case.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace results_testing;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+namespace fs = std::filesystem;
+
+const std::string kNoYears = years_echo(1940, 1939);
+const std::string kSummaryHeader =
+    " year       pumping      recharge evapotranspir       storage     RightFace     FrontFace"
+    "  FlowintoStrm   FlowToAquif  FlowOutStrms        Runoff        Precip         StrET\r\n";
+
+void write_case(const TempDir& dir, const Parameters& p) {
+  write_file(dir / "results.par", p.text());
+  write_file(dir / "zones.dat", zone_mask([](int, int) { return 0; }));
+}
+
+std::string hd_echo(int i, std::string_view type, int lay, int row, int col, std::string_view label) {
+  return " hydrograph  " + int11(i) + " " + std::string(type) + " " + int11(lay) + " " + int11(row) +
+         " " + int11(col) + " " + padded(label, 20) + "\r\n";
+}
+
+TEST(ResultsParameters, BothProgramsStartWithTheSameProfile) {
+  for (const char* program : {"Pelmark", "Pelvarro"}) {
+    SCOPED_TRACE(program);
+    TempDir dir;
+    auto r = testing_support::run_program(program, {}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, " Usage: Pelmark <parameter file>\r\n");
+    r = testing_support::run_program(program, {"a", "b"}, dir.path());
+    EXPECT_EQ(r.out, " Usage: Pelmark <parameter file>\r\n");
+    r = testing_support::run_program(program, {"nothere.par"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, " Open nothere.par\r\n Error opening nothere.par\r\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+TEST(ResultsParameters, BudgetSwitchIsOnlyTheExactWordInColumnsOneToSix) {
+  ASSERT_EQ(kNoYears, " read output from         1940  to         1939\r\n");
+  struct Case {
+    std::string line;
+    bool on;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"BUDGET", true}, {" BUDGET", false}, {"budget", false}, {"Budget", false},
+           {"BUDGETX", true}, {"BUDGE", false}, {"", false}}) {
+    SCOPED_TRACE("budget line '" + c.line + "'");
+    TempDir dir;
+    Parameters p;
+    p.budget = c.line;
+    p.years = "1940 1939";
+    write_case(dir, p);
+    auto r = run("Pelmark", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string expected = console_start(p) + kNoYears;
+    if (c.on) expected += " write flow budget summary to case1.bgt\r\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(fs::exists(dir / "case1.sbd"));
+    for (const char* ext : {".wbd", ".rbd", ".ebd", ".cbb"})
+      EXPECT_EQ(fs::exists(dir / (std::string("case1") + ext)), c.on) << ext;
+    EXPECT_EQ(fs::exists(dir / "case1.bgt"), c.on);
+    if (c.on) EXPECT_EQ(read_file(dir / "case1.bgt"), kSummaryHeader);
+    EXPECT_FALSE(fs::exists(dir / "case1.hds"));
+    EXPECT_FALSE(fs::exists(dir / "case1.hdo"));
+  }
+}
+
+TEST(ResultsParameters, SummaryIsEmptiedAtItsOpen) {
+  TempDir dir;
+  Parameters p;
+  p.years = "1940 1939";
+  write_case(dir, p);
+  write_file(dir / "case1.bgt", std::string(5000, 'x'));
+  // The mask is short, so the run ends before the summary is opened: it keeps its
+  // content. Then a good run replaces it.
+  write_file(dir / "zones.dat", "1\n");
+  auto r = run("Pelmark", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(read_file(dir / "case1.bgt"), std::string(5000, 'x'));
+  write_case(dir, p);
+  r = run("Pelmark", dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "case1.bgt"), kSummaryHeader);
+}
+
+TEST(ResultsParameters, CaseNameKeepsLeadingBlanksAndCutsNamesToEightyCharacters) {
+  {
+    TempDir dir;
+    Parameters p;
+    p.case_name = "  case1   ";
+    p.years = "1940 1939";
+    write_case(dir, p);
+    auto r = run("Pelvarro", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, " Open results.par\r\n Scenario casename:   case1\r\n" +
+                         r.out.substr(r.out.find(" Mask filename: ")));
+    EXPECT_NE(r.out.find(" write flow budget summary to   case1.bgt\r\n"), std::string::npos);
+    for (const char* ext : {".sbd", ".wbd", ".rbd", ".ebd", ".cbb", ".bgt"})
+      EXPECT_TRUE(fs::exists(dir / (std::string("  case1") + ext))) << ext;
+  }
+  {
+    // 77 characters: every extension loses its last letter.
+    TempDir dir;
+    const std::string name(77, 'c');
+    Parameters p;
+    p.case_name = name;
+    p.years = "1940 1939";
+    p.count = "1";
+    p.points = {"SI 1 5 6 R5"};
+    write_case(dir, p);
+    auto r = run("Pelvarro", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* ext : {".sb", ".wb", ".rb", ".eb", ".cb", ".hd", ".bg"})
+      EXPECT_TRUE(fs::exists(dir / (name + ext))) << ext;
+    // Pelmark opens the head file on the same name before the hydrograph file.
+    TempDir dir2;
+    write_case(dir2, p);
+    r = run("Pelmark", dir2);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "At line 117 of file Pelmark (unit = 30, file = '" + name + ".hd')\n"
+                     "Error: File already opened in another unit\n");
+    EXPECT_EQ(r.out, console_start(p) +
+                         years_echo(1940, 1939));
+  }
+}
+
+TEST(ResultsParameters, PointCountThatGivesNoPoints) {
+  // Zero, negative, missing or not an integer: no point, no head file, no
+  // hydrograph file, and the run goes on with the mask and the summary.
+  for (std::string count : {"0", "-3", "", "x", "2.5", "99999999999"}) {
+    SCOPED_TRACE("count '" + count + "'");
+    TempDir dir;
+    Parameters p;
+    p.years = "1940 1939";
+    p.count = count;
+    // With no record 5 the file ends where the count should stand.
+    if (!count.empty()) p.points = {"HD 1 2 3 W1"};
+    write_case(dir, p);
+    auto r = run("Pelmark", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, console_start(p) + kNoYears + " write flow budget summary to case1.bgt\r\n");
+    EXPECT_FALSE(fs::exists(dir / "case1.hds"));
+    EXPECT_FALSE(fs::exists(dir / "case1.hdo"));
+  }
+}
+
+TEST(ResultsParameters, PointsAreEchoedAndNameTheHydrographColumns) {
+  TempDir dir;
+  Parameters p;
+  p.budget = "none";
+  p.years = "1940 1939";
+  p.count = "4";
+  p.points = {
+      "HD 1 10 20 W17",
+      "SO,2,5705,33,'out flow'  remark",
+      "HDX 3 4 5",                   // type cut to two characters; label on the next line
+      "LabelOnNextLine",
+      "SI 1 7 8 abcdefghijklmnopqrstuvwxy",  // 25 characters: the first 20 kept
+      "HD 9 9 9 never read",
+  };
+  write_case(dir, p);
+  write_file(dir / "case1.hdo", "old content\n");
+  auto r = run("Pelmark", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, console_start(p) + kNoYears + hd_echo(1, "HD", 1, 10, 20, "W17") +
+                       hd_echo(2, "SO", 2, 5705, 33, "out flow") +
+                       hd_echo(3, "HD", 3, 4, 5, "LabelOnNextLine") +
+                       hd_echo(4, "SI", 1, 7, 8, "abcdefghijklmnopqrst"));
+  EXPECT_EQ(hd_echo(1, "HD", 1, 10, 20, "W17").size(), 84u + 2u);
+  const std::string header = " year mo kper kstp" + std::string(18, ' ') + "PERTIM" +
+                             std::string(19, ' ') + "TOTIM" + " HD_" + padded("W17", 20) +
+                             " SO_" + padded("out flow", 20) + " HD_" +
+                             padded("LabelOnNextLine", 20) + " SI_abcdefghijklmnopqrst";
+  EXPECT_EQ(header.size(), 66u + 4u * 24u);
+  EXPECT_EQ(read_file(dir / "case1.hdo"), header + "\r\n");
+  EXPECT_TRUE(fs::exists(dir / "case1.hds"));
+}
+
+TEST(ResultsParameters, TwentyPointsAreTheLimit) {
+  auto points = [](int n) {
+    std::vector<std::string> v;
+    for (int i = 1; i <= n; ++i) v.push_back("HD 1 1 " + std::to_string(i) + " P" + std::to_string(i));
+    return v;
+  };
+  std::string echoes;
+  for (int i = 1; i <= 20; ++i) echoes += hd_echo(i, "HD", 1, 1, i, "P" + std::to_string(i));
+  {
+    TempDir dir;
+    Parameters p;
+    p.budget = "";
+    p.years = "1940 1939";
+    p.count = "20";
+    p.points = points(20);
+    write_case(dir, p);
+    auto r = run("Pelmark", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, console_start(p) + kNoYears + echoes);
+    EXPECT_EQ(read_file(dir / "case1.hdo").size(), 66u + 20u * 24u + 2u);
+  }
+  for (int lines : {20, 21}) {
+    // The 21st point faults before anything of a 21st line is read.
+    TempDir dir;
+    Parameters p;
+    p.budget = "";
+    p.years = "1940 1939";
+    p.count = "21";
+    p.points = points(lines);
+    write_case(dir, p);
+    write_file(dir / "case1.hdo", "kept\n");
+    auto r = run("Pelmark", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "At line 118 of file Pelmark\n"
+              "Error: Index '21' of dimension 1 of array 'arr' above upper bound of 20\n");
+    EXPECT_EQ(r.out, console_start(p) + kNoYears + echoes);
+    EXPECT_EQ(read_file(dir / "case1.hdo"), "kept\n");
+  }
+}
+
+TEST(ResultsParameters, UnknownPointTypeIsAHandledFailure) {
+  for (std::string type : {"hd", "Si", "XY", "H"}) {
+    SCOPED_TRACE(type);
+    TempDir dir;
+    Parameters p;
+    p.years = "1940 1939";
+    p.count = "3";
+    p.points = {"SI 1 2 3 first", type + " 1 2 3 second", "HD 1 1 1 third"};
+    write_case(dir, p);
+    write_file(dir / "case1.hdo", "old\n");
+    auto r = run("Pelmark", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, console_start(p) + kNoYears + hd_echo(1, "SI", 1, 2, 3, "first") +
+                         " undefined type for hydrograph  " + int11(2) + "\r\n");
+    // Nothing was written to the hydrograph file; the mask was never opened.
+    EXPECT_EQ(read_file(dir / "case1.hdo"), "old\n");
+    EXPECT_FALSE(fs::exists(dir / "case1.bgt"));
+  }
+}
+
+TEST(ResultsParameters, ParameterFaultsNameChannelOne) {
+  struct Case {
+    std::string text;
+    std::string cause;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"case1\nBUDGET\n", "At line 110 of file Pelmark (unit = 1, file = 'results.par')\n"
+                               "Error: End of file\n"},
+           {"case1\nBUDGET\nzones.dat\n1939.5 1940\n",
+            "At line 113 of file Pelmark (unit = 1, file = 'results.par')\n"
+            "Error: Bad integer for item 1 in list input\n"},
+           {"case1\nBUDGET\nzones.dat\n1939 1940\n2\nHD 1 2 3 a\n",
+            "At line 119 of file Pelmark (unit = 1, file = 'results.par')\nError: End of file\n"},
+           {"case1\nBUDGET\nzones.dat\n1939 1940\n1\nHD 1 x 3 a\n",
+            "At line 121 of file Pelmark (unit = 1, file = 'results.par')\n"
+            "Error: Bad integer for item 3 in list input\n"},
+       }) {
+    TempDir dir;
+    write_file(dir / "results.par", c.text);
+    auto r = run("Pelmark", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.cause);
+  }
+}
+
+TEST(ResultsParameters, FailedStepBackIsAFaultOnChannelOne) {
+  TempDir dir;
+  Parameters p;
+  p.years = "1940 1939";
+  p.count = "1";
+  p.points = {"HD 1 2 3 W1"};
+  write_case(dir, p);
+  auto c = run_in_process(dir, "Pelmark", [](common::ProgramFrame& frame) {
+    auto s = results::make_results_state(results::Variant::Pelmark);
+    frame.channel(results::kParameterUnit).fail_next_step_back(EIO);
+    results::read_results_parameters(frame, *s);
+  });
+  EXPECT_EQ(c.status, 2);
+  EXPECT_EQ(c.err, "At line 120 of file Pelmark (unit = 1, file = 'results.par')\nError: " +
+                       std::string(std::strerror(EIO)) + "\n");
+  EXPECT_EQ(c.out, console_start(p) + kNoYears);
+}
+
+TEST(ResultsParameters, PelvarroNeedsNoHeadFile) {
+  TempDir dir;
+  Parameters p;
+  p.years = "1940 1939";
+  p.count = "1";
+  p.points = {"HD 1 2 3 W1"};
+  write_case(dir, p);
+  auto r = run("Pelvarro", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, console_start(p) + kNoYears + hd_echo(1, "HD", 1, 2, 3, "W1") +
+                       " write flow budget summary to case1.bgt\r\n");
+  EXPECT_FALSE(fs::exists(dir / "case1.hds"));
+  EXPECT_TRUE(fs::exists(dir / "case1.hdo"));
+}
+
+}  // namespace

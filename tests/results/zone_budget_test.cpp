@@ -1,0 +1,352 @@
+// The zone budget: the yearly acre-foot sums of zone 1 and the annual budget
+// summary, on the state directly for whole years and end to end for 1939.
+
+#include "results/zone_budget.h"
+
+#include <fcntl.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/channel.h"
+#include "common/fault.h"
+#include "results/results_state.h"
+#include "tests/results/results_case.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace results_testing;
+using results::ResultsState;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+// The year line that end_of_year writes after `steps` equal time steps of the state.
+std::string year_line(ResultsState& s, int steps, int iyr) {
+  TempDir dir;
+  const std::string path = (dir / "summary.bgt").string();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  common::Channel out(results::kSummaryUnit, fd, path, common::Access::ReadWrite,
+                      common::RecordKind::Text, false, true);
+  results::list_zone1_cells(s);
+  results::start_of_year(s);
+  for (int i = 0; i < steps; ++i) results::add_time_step(s);
+  s.iyr = iyr;
+  results::end_of_year(out, s);
+  out.flush(0);
+  std::string text = read_file(path);
+  EXPECT_EQ(text.size(), 5u + 12u * 14u + 2u);
+  return text.substr(0, text.size() - 2);
+}
+
+std::unique_ptr<ResultsState> budget_state() {
+  auto s = results::make_results_state(results::Variant::Pelmark);
+  s->budget = true;
+  // Every reach in cell (1, 1), outside zone 1 unless a test puts it there.
+  s->reaches.srow.fill(1);
+  s->reaches.scol.fill(1);
+  return s;
+}
+
+// Column c (1 to 13) of a year line.
+std::string column(const std::string& line, int c) {
+  return c == 1 ? line.substr(0, 5) : line.substr(5 + 14 * static_cast<std::size_t>(c - 2), 14);
+}
+
+const std::string kZero = "  0.000000E+00";
+const std::string kNegZero = " -0.000000E+00";
+
+TEST(ZoneBudget, FactorIsTheStoredStepLengthOverAnAcre) {
+  auto s = budget_state();
+  EXPECT_EQ(s->step_length, 10.145833333333334);
+  EXPECT_EQ(s->acre_foot_factor, 2.329162840526477e-04);
+}
+
+TEST(ZoneBudget, NoZoneOneCellGivesZerosAndNegativeZeroFaces) {
+  auto s = budget_state();
+  s->ibound.fill(2);
+  s->well.fill(5.0);
+  s->rtface.fill(7.0);
+  s->reaches.fis.fill(3.0);
+  const std::string line = year_line(*s, 36, 1941);
+  EXPECT_EQ(line, " 1941" + kZero + kZero + kZero + kZero + kNegZero + kNegZero + kZero + kZero +
+                      kZero + kZero + kZero + kZero);
+}
+
+TEST(ZoneBudget, OneCellPumpingAnAcreFootPerDay) {
+  auto s = budget_state();
+  s->ibound(17, 9) = 1;
+  s->well(17, 9) = -43560.0;
+  s->well(18, 9) = 1.0e6;  // outside zone 1
+  EXPECT_EQ(column(year_line(*s, 36, 1940), 2), " -3.652500E+02");
+  EXPECT_EQ(s->sums.sumw, -365.2499999999999);
+  EXPECT_EQ(column(year_line(*s, 3, 1939), 2), " -3.043750E+01");
+}
+
+TEST(ZoneBudget, RightFaceSubtractsTheCellOneColumnBefore) {
+  auto s = budget_state();
+  s->ibound(1, 1) = 1;
+  s->ibound(2, 1) = 1;
+  s->rtface(1, 1) = 100.0;
+  s->rtface(2, 1) = 300.0;
+  const std::string line = year_line(*s, 36, 1950);
+  EXPECT_EQ(column(line, 6), " -2.515496E+00");
+  EXPECT_EQ(column(line, 7), kNegZero);
+  for (int c : {2, 3, 4, 5, 8, 9, 10, 11, 12, 13}) EXPECT_EQ(column(line, c), kZero) << c;
+}
+
+TEST(ZoneBudget, FaceTermsTakeTheNeighbourWhateverItsZone) {
+  // Zone-1 cell (5, 7); its neighbours one column and one row before are zone 0.
+  auto s = budget_state();
+  s->ibound(5, 7) = 1;
+  s->rtface(5, 7) = 1000.0;
+  s->rtface(4, 7) = 400.0;
+  s->ftface(5, 7) = 50.0;
+  s->ftface(5, 6) = 250.0;
+  results::list_zone1_cells(*s);
+  results::start_of_year(*s);
+  results::add_time_step(*s);
+  const double f = s->acre_foot_factor;
+  EXPECT_EQ(s->sums.sumrtface, (1000.0 - 400.0) * f);
+  EXPECT_EQ(s->sums.sumftface, (50.0 - 250.0) * f);
+
+  // In column 1 and in row 1 the cell's own value is the term.
+  auto t = budget_state();
+  t->ibound(1, 1) = 1;
+  t->rtface(1, 1) = -0.0;
+  t->ftface(1, 1) = 8.0;
+  results::list_zone1_cells(*t);
+  results::start_of_year(*t);
+  results::add_time_step(*t);
+  EXPECT_EQ(t->sums.sumftface, 8.0 * f);
+  EXPECT_EQ(t->sums.sumrtface, 0.0);
+}
+
+TEST(ZoneBudget, SumsGrowInTheirFixedOrder) {
+  // Magnitudes far apart make the order of the additions show in the last digits.
+  auto s = budget_state();
+  const double f = s->acre_foot_factor;
+  std::vector<std::pair<int, int>> cells = {{3, 1}, {335, 1}, {1, 2}, {200, 180}};
+  const double values[] = {1.0e17, 3.0, -1.0e17, 5.0};
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    auto [c, r] = cells[i];
+    s->ibound(c, r) = 1;
+    s->rech(c, r) = values[i];
+    s->storage(c, r) = values[3 - i];
+  }
+  // Reaches 1, 3 and 5705 lie in zone-1 cells, reach 2 in a cell of zone 0.
+  s->reaches.scol[0] = 3;
+  s->reaches.scol[1] = 4;
+  s->reaches.scol[2] = 335;
+  s->reaches.srow[kReaches - 1] = 180;
+  s->reaches.scol[kReaches - 1] = 200;
+  s->reaches.set[0] = 1.0e17;
+  s->reaches.set[1] = 1.0e20;
+  s->reaches.set[2] = 3.0;
+  s->reaches.set[kReaches - 1] = -1.0e17;
+  results::list_zone1_cells(*s);
+  results::start_of_year(*s);
+  results::add_time_step(*s);
+  double rech = 0.0, storage = 0.0, set = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    rech = rech + values[i] * f;
+    storage = storage + values[3 - i] * f;
+  }
+  for (double v : {1.0e17, 3.0, -1.0e17}) set = set + v * f;
+  EXPECT_EQ(s->sums.sumr, rech);
+  EXPECT_EQ(s->sums.sumsto, storage);
+  EXPECT_EQ(s->sums.sumstret, set);
+}
+
+TEST(ZoneBudget, ReachTermsOfZoneOneCellsAndNonFiniteValues) {
+  auto s = budget_state();
+  s->ibound(10, 20) = 1;
+  auto& r = s->reaches;
+  // Two reaches share the zone-1 cell; both count.
+  for (int k : {100, 101}) {
+    r.scol[k] = 10;
+    r.srow[k] = 20;
+    r.fis[k] = 43560.0;
+    r.fta[k] = -43560.0;
+    r.fos[k] = 2 * 43560.0;
+    r.ovrnf[k] = std::numeric_limits<double>::infinity();
+    r.precip[k] = std::numeric_limits<double>::quiet_NaN();
+    r.set[k] = 0.5 * 43560.0;
+  }
+  const std::string line = year_line(*s, 3, 1939);
+  EXPECT_EQ(column(line, 8), "  6.087500E+01");
+  EXPECT_EQ(column(line, 9), " -6.087500E+01");
+  EXPECT_EQ(column(line, 10), "  1.217500E+02");
+  EXPECT_EQ(column(line, 11), "      Infinity");
+  EXPECT_EQ(column(line, 12), "           NaN");
+  EXPECT_EQ(column(line, 13), "  3.043750E+01");
+}
+
+TEST(ZoneBudget, ReachOutsideTheGridFaultsAfterTheCellPass) {
+  struct Case {
+    int row, col;
+    std::string cause;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 5, "Index '0' of dimension 2 of array 'ibound' below lower bound of 1"},
+           {181, 0, "Index '181' of dimension 2 of array 'ibound' above upper bound of 180"},
+           {5, 0, "Index '0' of dimension 1 of array 'ibound' below lower bound of 1"},
+           {5, 336, "Index '336' of dimension 1 of array 'ibound' above upper bound of 335"},
+       }) {
+    auto s = budget_state();
+    s->ibound(1, 1) = 1;
+    s->well(1, 1) = 43560.0;
+    s->reaches.srow[kReaches - 1] = c.row;  // in any zone, even the last reach is looked up
+    s->reaches.scol[kReaches - 1] = c.col;
+    results::list_zone1_cells(*s);
+    results::start_of_year(*s);
+    try {
+      results::add_time_step(*s);
+      ADD_FAILURE() << "no fault for " << c.cause;
+    } catch (const common::Fault& f) {
+      EXPECT_EQ(f.cause, c.cause);
+      EXPECT_EQ(f.unit, -1);
+    }
+    EXPECT_EQ(s->sums.sumw, 43560.0 * s->acre_foot_factor);
+  }
+}
+
+// End to end over 1939 (and into 1940 where a fault is wanted).
+
+struct BudgetRun {
+  TempDir dir;
+  Parameters p;
+  std::string listing;
+  ModelOutput model;
+};
+
+void prepare(BudgetRun& b, const std::vector<std::pair<int, int>>& zone1, int steps,
+             const std::function<std::string(int)>& reach_line, const BudgetStep& step) {
+  b.p.budget = "BUDGET";
+  write_file(b.dir / "results.par", b.p.text());
+  write_file(b.dir / "zones.dat", zone_mask_with_zone1(zone1));
+  for (int s = 1; s <= steps; ++s) {
+    b.listing += listing_step("S", reach_line);
+    b.model.add_budget_step(step);
+  }
+  write_file(b.dir / "case1.sbd", b.listing);
+  b.model.write(b.dir.path(), "case1");
+}
+
+const std::string kHeaderLine =
+    " year       pumping      recharge evapotranspir       storage     RightFace     FrontFace"
+    "  FlowintoStrm   FlowToAquif  FlowOutStrms        Runoff        Precip         StrET\r\n";
+
+std::string plain_reach(int) { return "1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0"; }
+
+TEST(ZoneBudget, December1939EndToEnd) {
+  BudgetRun b;
+  BudgetStep step;
+  step.well = [](int c, int r) { return c == 4 && r == 3 ? -43560.0 : 0.0; };
+  step.ch = [](int, int) { return 1.0e9; };  // read to reach the next pair, never summed
+  step.rtface = [](int c, int r) { return r == 3 ? c * 100.0 : 0.0; };
+  prepare(b, {{4, 3}, {5, 3}}, 3,
+          [](int k) {
+            Reach r;
+            r.row = 3;
+            r.col = k == 1 ? 4 : 6;
+            r.fis = 43560.0;
+            return r.line();
+          },
+          step);
+  auto r = run("Pelmark", b.dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bgt = read_file(b.dir / "case1.bgt");
+  ASSERT_EQ(bgt.size(), 2u * 175u);
+  EXPECT_EQ(bgt.substr(0, 175), kHeaderLine);
+  const std::string line = bgt.substr(175, 173);
+  EXPECT_EQ(column(line, 1), " 1939");
+  EXPECT_EQ(column(line, 2), " -3.043750E+01");
+  // Two cells, each adding 100 a step: 600 for three steps, reversed.
+  EXPECT_EQ(column(line, 6), " -1.397498E-01");
+  EXPECT_EQ(column(line, 8), "  3.043750E+01");
+  EXPECT_EQ(bgt.substr(348), "\r\n");
+}
+
+TEST(ZoneBudget, ReachOutsideTheGridFaultsOnlyWithTheBudget) {
+  auto reach_line = [](int k) { return k == 9 ? std::string("1 0 5 1 1 0 0 0 0 0 0 0 0 0 0 0") : plain_reach(k); };
+  {
+    BudgetRun b;
+    b.p.count = "1";
+    b.p.points = {"SI 1 1 1 a"};
+    prepare(b, {{1, 1}}, 3, reach_line, BudgetStep{});
+    auto r = run("Pelvarro", b.dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "At line 304 of file Pelvarro\n"
+                     "Error: Index '0' of dimension 2 of array 'ibound' below lower bound of 1\n");
+    // The step's hydrograph line comes before the zone budget of the step.
+    EXPECT_EQ(read_file(b.dir / "case1.hdo").find("\r\n 1939 12"), 90u);
+    EXPECT_EQ(read_file(b.dir / "case1.bgt"), kHeaderLine);
+  }
+  {
+    BudgetRun b;
+    prepare(b, {{1, 1}}, 3, reach_line, BudgetStep{});
+    b.p.budget = "off";
+    write_file(b.dir / "results.par", b.p.text());
+    auto r = run("Pelvarro", b.dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(b.dir / "case1.bgt"));
+  }
+}
+
+TEST(ZoneBudget, FaultInMidYearKeepsTheEarlierYears) {
+  BudgetRun b;
+  b.p.years = "1939 1940";
+  BudgetStep step;
+  step.et = [](int c, int r) { return c == 1 && r == 1 ? 43560.0 : 0.0; };
+  prepare(b, {{1, 1}}, 4, plain_reach, step);
+  // The listing holds four steps; the budget files three only.
+  b.model = ModelOutput{};
+  for (int s = 1; s <= 3; ++s) b.model.add_budget_step(step);
+  b.model.write(b.dir.path(), "case1");
+  auto r = run("Pelmark", b.dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "At line 401 of file Pelmark (unit = 11, file = 'case1.wbd')\nError: End of file\n");
+  const std::string bgt = read_file(b.dir / "case1.bgt");
+  ASSERT_EQ(bgt.size(), 2u * 175u);
+  EXPECT_EQ(column(bgt.substr(175), 4), "  3.043750E+01");
+}
+
+TEST(ZoneBudget, CodesTwoToNineChangeNothing) {
+  auto run_with = [](const std::function<int(int, int)>& code) {
+    BudgetRun b;
+    BudgetStep step;
+    step.well = [](int c, int r) { return c * 1.0 + r * 0.001; };
+    step.storage = [](int c, int r) { return -c * 3.0 + r; };
+    step.rtface = [](int c, int r) { return c * c * 0.5 - r; };
+    step.ftface = [](int c, int r) { return r * r * 0.25 + c; };
+    prepare(b, {}, 3,
+            [](int k) {
+              Reach r;
+              r.row = 1 + k % 180;
+              r.col = 1 + k % 335;
+              r.fos = k;
+              return r.line();
+            },
+            step);
+    write_file(b.dir / "zones.dat", zone_mask(code));
+    auto r = run("Pelmark", b.dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return read_file(b.dir / "case1.bgt");
+  };
+  auto with_codes = run_with([](int c, int r) { return (c + r) % 10; });
+  auto with_zeros = run_with([](int c, int r) { return (c + r) % 10 == 1 ? 1 : 0; });
+  EXPECT_EQ(with_codes, with_zeros);
+  EXPECT_NE(column(with_codes.substr(175), 2), kZero);
+}
+
+}  // namespace
