@@ -17,6 +17,7 @@ constexpr std::size_t kFlushThreshold = 256 * 1024;
 // A step back needs the line before the read position; a refill keeps up to this
 // much of it so that a line at hand can be read again without positioning the file.
 constexpr std::size_t kKeepLimit = 64 * 1024;
+constexpr std::size_t kBinaryReadAhead = 4096;
 }  // namespace
 
 Channel::Channel(int unit, int fd, std::string name, Access access, RecordKind kind,
@@ -176,7 +177,10 @@ std::size_t Channel::read_bytes(int statement, void* dst, std::size_t n) {
     } else {
       in_base_ += static_cast<std::uint64_t>(lim - in_.data());
       cur = lim = in_.data();
-      std::size_t got = read_some(statement, in_.data(), in_.size());
+      // Binary records are a few small items around large arrays: read ahead only a
+      // little, so that the next array goes straight from the file to its place.
+      std::size_t ahead = kind_ == RecordKind::Binary ? kBinaryReadAhead : in_.size();
+      std::size_t got = read_some(statement, in_.data(), ahead);
       if (got == 0) break;
       lim = cur + got;
       std::size_t take = got < want ? got : want;

@@ -185,6 +185,11 @@ int run_program(ProgramFrame& frame, int argc, const char* const* argv,
     frame.report(Fault{0, -1, {}, "Memory allocation failed"});
     frame.finish_quietly();
     return 2;
+  } catch (const std::exception& e) {
+    // Not reachable by any input; still a report and status 2, never an abort.
+    frame.report(Fault{0, -1, {}, e.what()});
+    frame.finish_quietly();
+    return 2;
   }
 }
 
