@@ -1,0 +1,118 @@
+// Loading the 60,300-record grid-cell attribute file, next to the free-format
+// reader's throughput on reach-listing lines of the same size, in one run: the
+// grid load should go at least as fast (bytes per second) as the listing read.
+//
+//   grid_load_bench [repeats]
+//
+// The grid file comes from make_example (built beside this program); the listing
+// lines are generated here. Files go to /tmp/grid_load_bench. Not run in CI.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/free_format_reader.h"
+#include "common/program_frame.h"
+#include "wells/cell_attributes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Reach-listing style lines: 5 integers, then 11 reals as a model prints them.
+void write_listing(const fs::path& p, std::uint64_t bytes) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  std::uint64_t written = 0;
+  std::uint64_t s = 88172645463325252ull;
+  auto next = [&] {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  };
+  char line[256];
+  for (int k = 1; written < bytes; ++k) {
+    int n = std::snprintf(line, sizeof line, "%4d %4d %4d %5d %5d", 1, k % 180 + 1, k % 335 + 1,
+                          k % 900 + 1, k % 7 + 1);
+    for (int v = 0; v < 11; ++v) {
+      double x = static_cast<double>(next() % 2000000) / 1000.0 - 400.0;
+      n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "  %.4E", x);
+    }
+    line[n++] = '\n';
+    std::fwrite(line, 1, static_cast<std::size_t>(n), f);
+    written += static_cast<std::uint64_t>(n);
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const fs::path dir = "/tmp/grid_load_bench";
+  fs::create_directories(dir);
+  const fs::path grid = dir / "cells.dat";
+  if (!fs::exists(grid)) {
+    std::string cmd = std::string(SUITE_EXE_DIR) + "/make_example " + dir.string() +
+                      " --only wells --wells 1 >/dev/null";
+    if (std::system(cmd.c_str()) != 0) {
+      std::fprintf(stderr, "make_example failed\n");
+      return 1;
+    }
+  }
+  const std::uint64_t grid_bytes = fs::file_size(grid);
+  const fs::path listing = dir / "listing.txt";
+  if (!fs::exists(listing) || fs::file_size(listing) < grid_bytes) write_listing(listing, grid_bytes);
+  const std::uint64_t listing_bytes = fs::file_size(listing);
+
+  int null_fd = ::open("/dev/null", O_WRONLY);
+  auto cells = std::make_unique<wells::CellAttributes>();
+  std::vector<double> grid_times, listing_times;
+  for (int r = 0; r < repeats; ++r) {
+    {
+      common::ProgramFrame frame("bench", common::kWellProfile, null_fd, null_fd);
+      auto t = Clock::now();
+      wells::load_cell_attributes(frame, grid.string(), *cells);
+      grid_times.push_back(seconds_since(t));
+    }
+    {
+      common::ProgramFrame frame("bench", common::kWellProfile, null_fd, null_fd);
+      common::Channel& ch = frame.open(1, 16, listing.string(), common::OpenMode::Default);
+      std::int32_t i[5];
+      double d[6];
+      float f[5];
+      auto t = Clock::now();
+      while (!ch.at_end(1)) read_free_format(ch, 1, std::span<std::int32_t>(i), std::span<double>(d), std::span<float>(f));
+      listing_times.push_back(seconds_since(t));
+    }
+  }
+  std::sort(grid_times.begin(), grid_times.end());
+  std::sort(listing_times.begin(), listing_times.end());
+  auto mbps = [](std::uint64_t b, double s) { return static_cast<double>(b) / 1e6 / s; };
+  const double g_best = mbps(grid_bytes, grid_times.front());
+  const double g_med = mbps(grid_bytes, grid_times[grid_times.size() / 2]);
+  const double l_best = mbps(listing_bytes, listing_times.front());
+  const double l_med = mbps(listing_bytes, listing_times[listing_times.size() / 2]);
+  std::printf("grid-cell file:   %8.1f MB  best %7.4f s  %7.1f MB/s (median %7.1f MB/s)\n",
+              static_cast<double>(grid_bytes) / 1e6, grid_times.front(), g_best, g_med);
+  std::printf("listing lines:    %8.1f MB  best %7.4f s  %7.1f MB/s (median %7.1f MB/s)\n",
+              static_cast<double>(listing_bytes) / 1e6, listing_times.front(), l_best, l_med);
+  std::printf("grid load throughput / free-format throughput: %.2f best, %.2f median (target: at least 1)\n",
+              g_best / l_best, g_med / l_med);
+  return 0;
+}
