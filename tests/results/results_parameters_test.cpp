@@ -81,7 +81,9 @@ TEST(ResultsParameters, BudgetSwitchIsOnlyTheExactWordInColumnsOneToSix) {
     for (const char* ext : {".wbd", ".rbd", ".ebd", ".cbb"})
       EXPECT_EQ(fs::exists(dir / (std::string("case1") + ext)), c.on) << ext;
     EXPECT_EQ(fs::exists(dir / "case1.bgt"), c.on);
-    if (c.on) EXPECT_EQ(read_file(dir / "case1.bgt"), kSummaryHeader);
+    if (c.on) {
+      EXPECT_EQ(read_file(dir / "case1.bgt"), kSummaryHeader);
+    }
     EXPECT_FALSE(fs::exists(dir / "case1.hds"));
     EXPECT_FALSE(fs::exists(dir / "case1.hdo"));
   }
@@ -199,6 +201,50 @@ TEST(ResultsParameters, PointsAreEchoedAndNameTheHydrographColumns) {
   EXPECT_TRUE(fs::exists(dir / "case1.hds"));
 }
 
+TEST(ResultsParameters, PointIsReadAgainFromTheLineOfItsType) {
+  // The type is read alone, the file stepped back to the type's line, and the
+  // point read again from there, over as many lines as its values need.
+  struct Case {
+    std::string what;
+    std::string points;  // the file after record 5
+    std::string echoes;
+  };
+  const std::string w1 = hd_echo(1, "HD", 1, 2, 3, "W1");
+  const std::vector<Case> cases = {
+      {"values on the lines after the type", "HD\n1 2\n\n3 W1 rest\nSO 4 5 6 R\n",
+       w1 + hd_echo(2, "SO", 4, 5, 6, "R")},
+      {"empty and blank lines before each point", "\n  \t\nHD 1 2 3 W1\n\n\nSI 7 8 9 R\n",
+       w1 + hd_echo(2, "SI", 7, 8, 9, "R")},
+      {"last point ends the file without a line feed", "HD 1 2 3 W1\nSI 7 8 9 R", w1 + hd_echo(2, "SI", 7, 8, 9, "R")},
+      {"type alone on the file's last line", "SI 7 8 9 R\nHD", ""},
+  };
+  for (bool cr_lf : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what + (cr_lf ? " (CR LF)" : " (LF)"));
+      TempDir dir;
+      Parameters p;
+      p.budget = "";
+      p.years = "1940 1939";
+      p.count = "2";
+      std::string text = p.text() + c.points;
+      if (cr_lf) text = testing_support::crlf(text);
+      write_file(dir / "results.par", text);
+      write_file(dir / "zones.dat", zone_mask([](int, int) { return 0; }));
+      auto r = run("Pelvarro", dir);
+      if (c.echoes.empty()) {
+        // The second read of the last point finds the end of the file.
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "At line 121 of file Pelvarro (unit = 1, file = 'results.par')\n"
+                         "Error: End of file\n");
+        EXPECT_EQ(r.out, console_start(p) + kNoYears + hd_echo(1, "SI", 7, 8, 9, "R"));
+        continue;
+      }
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, console_start(p) + kNoYears + c.echoes);
+    }
+  }
+}
+
 TEST(ResultsParameters, TwentyPointsAreTheLimit) {
   auto points = [](int n) {
     std::vector<std::string> v;
@@ -206,7 +252,11 @@ TEST(ResultsParameters, TwentyPointsAreTheLimit) {
     return v;
   };
   std::string echoes;
-  for (int i = 1; i <= 20; ++i) echoes += hd_echo(i, "HD", 1, 1, i, "P" + std::to_string(i));
+  for (int i = 1; i <= 20; ++i) {
+    std::string label = "P";
+    label += std::to_string(i);
+    echoes += hd_echo(i, "HD", 1, 1, i, label);
+  }
   {
     TempDir dir;
     Parameters p;

@@ -45,7 +45,10 @@ std::string hline(int iyr, int imo, int kper, int kstp, std::string_view pertim,
 
 std::string hydrograph_header(const std::vector<std::string>& headings) {
   std::string s = " year mo kper kstp" + std::string(18, ' ') + "PERTIM" + std::string(19, ' ') + "TOTIM";
-  for (const auto& h : headings) s += " " + padded(h, 23);
+  for (const auto& h : headings) {
+    s += ' ';
+    s += padded(h, 23);
+  }
   return s;
 }
 
@@ -227,6 +230,79 @@ TEST(TimeStepDriver, PelmarkTakesTheLabelsAndHeadsFromTheHeadFile) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "At line 425 of file Pelmark (unit = 17, file = 'case1.hds')\nError: End of file\n");
   EXPECT_EQ(lines_of(read_file(dir / "case1.hdo")).size(), 2u);
+}
+
+TEST(TimeStepDriver, ReadsOfAStepComeInTheirFixedOrder) {
+  // Pelmark with the budget and one point: each step reads the seven budget pairs,
+  // then the listing, then the head pair. A file cut short shows which read came
+  // first by the fault and by the console lines written before it; with every file
+  // whole, the head headers give the labels over the budget headers.
+  struct Case {
+    std::string what;
+    bool short_cell_budget, empty_listing, empty_heads;
+    std::string report;
+    std::string console;
+    std::size_t hydrograph_lines;
+  };
+  const std::string step1_budget = budget_echoes(61, 51, 1, 12, 1939);
+  const std::string first_five = step1_budget.substr(0, 5 * 58);
+  std::string whole_run;
+  for (int s = 1; s <= 3; ++s)
+    whole_run += budget_echoes(60 + s, 50 + s, s, 12, 1939) + echoes_of_step("S" + std::to_string(s));
+  const std::vector<Case> cases = {
+      {"every file whole", false, false, false, "", whole_run, 4},
+      {"cell budget file without the face pairs", true, false, false,
+       "At line 416 of file Pelmark (unit = 15, file = 'case1.cbb')\nError: End of file\n", first_five, 1},
+      {"empty listing, empty head file", false, true, true,
+       "At line 422 of file Pelmark (unit = 16, file = 'case1.sbd')\nError: End of file\n", step1_budget, 1},
+      {"empty head file", false, false, true,
+       "At line 425 of file Pelmark (unit = 17, file = 'case1.hds')\nError: End of file\n",
+       step1_budget + echoes_of_step("S1"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Parameters p;
+    p.count = "1";
+    p.points = {"HD 1 2 3 W1"};
+    write_file(dir / "results.par", p.text());
+    write_file(dir / "zones.dat", kZeroMask);
+    std::string listing;
+    ModelOutput model;
+    for (int s = 1; s <= 3; ++s) {
+      listing += plain_listing_step("S" + std::to_string(s));
+      BudgetStep b;
+      b.kstp = 60 + s;
+      b.kper = 50 + s;
+      model.add_budget_step(b);
+      model.add_head_step(100 + s, 7, 2.5 * s, 500.0 + s, [s](int col, int row) { return col * 10.0 + row + s; });
+    }
+    if (c.short_cell_budget) {
+      ModelOutput first;
+      BudgetStep b;
+      b.kstp = 61;
+      b.kper = 51;
+      first.add_budget_step(b);
+      // Storage and constant head of the first step only.
+      model.cbb = first.cbb.substr(0, first.cbb.size() / 2);
+    }
+    if (c.empty_listing) listing.clear();
+    if (c.empty_heads) model.hds.clear();
+    write_file(dir / "case1.sbd", listing);
+    model.write(dir.path(), "case1");
+
+    auto r = run("Pelmark", dir);
+    EXPECT_EQ(r.status, c.report.empty() ? 0 : 2);
+    EXPECT_EQ(r.err, c.report);
+    EXPECT_EQ(r.out, console_start(p) + years_echo(1939, 1939) + hd_echo(1, "HD", 1, 2, 3, "W1") +
+                         " write flow budget summary to case1.bgt\r\n" + c.console);
+    auto lines = lines_of(read_file(dir / "case1.hdo"));
+    ASSERT_EQ(lines.size(), c.hydrograph_lines);
+    if (c.hydrograph_lines == 4) {
+      EXPECT_EQ(lines[1], hline(1939, 12, 7, 101, "2.5000000", "501.00000", {"33.000000"}));
+      EXPECT_EQ(lines[3], hline(1939, 12, 7, 103, "7.5000000", "503.00000", {"35.000000"}));
+    }
+  }
 }
 
 TEST(TimeStepDriver, PelmarkReadsTheHeadFileAlsoForReachPointsOnly) {

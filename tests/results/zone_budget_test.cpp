@@ -277,6 +277,43 @@ TEST(ZoneBudget, December1939EndToEnd) {
   EXPECT_EQ(bgt.substr(348), "\r\n");
 }
 
+TEST(ZoneBudget, EveryYearStartsFromZero) {
+  // 1939 and 1940: the 1940 line sums its own 36 steps only, and its face sums do
+  // not go on from the reversed sums of 1939.
+  BudgetRun b;
+  b.p.years = "1939 1940";
+  BudgetStep step;
+  step.well = [](int c, int r) { return c == 4 && r == 3 ? -43560.0 : 0.0; };
+  step.rtface = [](int c, int r) { return r == 3 ? c * 100.0 : 0.0; };
+  prepare(b, {{4, 3}, {5, 3}}, 39,
+          [](int k) {
+            Reach r;
+            r.row = 3;
+            r.col = k == 1 ? 4 : 6;
+            r.fis = 43560.0;
+            return r.line();
+          },
+          step);
+  auto r = run("Pelvarro", b.dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bgt = read_file(b.dir / "case1.bgt");
+  ASSERT_EQ(bgt.size(), 3u * 175u);
+  struct Year {
+    std::string year, pumping, right_face, into_stream;
+  };
+  const Year years[] = {{" 1939", " -3.043750E+01", " -1.397498E-01", "  3.043750E+01"},
+                        {" 1940", " -3.652500E+02", " -1.676997E+00", "  3.652500E+02"}};
+  for (int y = 0; y < 2; ++y) {
+    const std::string line = bgt.substr(175 * static_cast<std::size_t>(y + 1), 173);
+    SCOPED_TRACE(years[y].year);
+    EXPECT_EQ(column(line, 1), years[y].year);
+    EXPECT_EQ(column(line, 2), years[y].pumping);
+    EXPECT_EQ(column(line, 6), years[y].right_face);
+    EXPECT_EQ(column(line, 7), kNegZero);
+    EXPECT_EQ(column(line, 8), years[y].into_stream);
+  }
+}
+
 TEST(ZoneBudget, ReachOutsideTheGridFaultsOnlyWithTheBudget) {
   auto reach_line = [](int k) { return k == 9 ? std::string("1 0 5 1 1 0 0 0 0 0 0 0 0 0 0 0") : plain_reach(k); };
   {
