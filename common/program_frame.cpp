@@ -163,6 +163,18 @@ void ProgramFrame::report(const Fault& fault) noexcept {
 
 void end_run() { throw RunEnd{0}; }
 
+namespace {
+int end_by_fault(ProgramFrame& frame, const Fault& fault) noexcept {
+  // The console lines completed before the fault come before its report, also
+  // where both streams go to one terminal or file.
+  frame.console().drop_record();
+  frame.console().flush_quietly();
+  frame.report(fault);
+  frame.finish_quietly();
+  return 2;
+}
+}  // namespace
+
 int run_program(ProgramFrame& frame, int argc, const char* const* argv,
                 const std::function<void(ProgramFrame&)>& body) {
   // A console that went away must not kill the run before its files are complete.
@@ -178,18 +190,12 @@ int run_program(ProgramFrame& frame, int argc, const char* const* argv,
       return end.status;
     }
   } catch (const Fault& fault) {
-    frame.report(fault);
-    frame.finish_quietly();
-    return 2;
+    return end_by_fault(frame, fault);
   } catch (const std::bad_alloc&) {
-    frame.report(Fault{0, -1, {}, "Memory allocation failed"});
-    frame.finish_quietly();
-    return 2;
+    return end_by_fault(frame, Fault{0, -1, {}, "Memory allocation failed"});
   } catch (const std::exception& e) {
     // Not reachable by any input; still a report and status 2, never an abort.
-    frame.report(Fault{0, -1, {}, e.what()});
-    frame.finish_quietly();
-    return 2;
+    return end_by_fault(frame, Fault{0, -1, {}, e.what()});
   }
 }
 

@@ -1,13 +1,16 @@
 #include "common/program_frame.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "common/fault.h"
 #include "common/free_format_writer.h"
+#include "common/record_format.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -114,6 +117,33 @@ TEST(Fault, ReportHasTwoLinesAndCompletedRecordsStay) {
   EXPECT_EQ(read_file(dir / "out.txt"), crlf(" first\n"));
 }
 
+// Standard output and standard error sent to one file: the console lines
+// completed before the fault stand before its report, the interrupted one nowhere.
+TEST(Fault, ReportFollowsTheConsoleLinesWrittenBeforeIt) {
+  TempDir dir;
+  write_file(dir / "p.par", "x\n");
+  const std::string both_path = (dir / "both").string();
+  const int both = ::open(both_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const char* argv[] = {"prog", "p.par"};
+  int status;
+  {
+    ProgramFrame frame("Brenlow", kStreamProfile, both, both);
+    status = run_program(frame, 2, argv, [](ProgramFrame& f) {
+      write_free_format(f.console(), 11, "numseg = ", std::int32_t{5});
+      f.console().put("interrupted");
+      raise_fault(12, f.channel(1), "End of file");
+    });
+  }
+  std::filesystem::current_path(old);
+  ::close(both);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(read_file(both_path), crlf(" Open p.par\n numseg =            5\n") +
+                                      "At line 12 of file Brenlow (unit = 1, file = 'p.par')\n"
+                                      "Error: End of file\n");
+}
+
 TEST(Fault, BoundsCauseTexts) {
   TempDir dir;
   write_file(dir / "p.par", "x\n");
@@ -162,7 +192,13 @@ TEST(Open, FaultCauses) {
       {"nodir/out.txt", "File 'nodir/out.txt' does not exist"},
       {"d", "'d' is a directory"},
       {"./same.txt", "File already opened in another unit"},
+      {"hard.txt", "File already opened in another unit"},  // a hard link to it
+      {"sym.txt", "File already opened in another unit"},   // a symbolic link to it
+      {"d/../same.txt", "File already opened in another unit"},
+      {"p.par", "File already opened in another unit"},  // the parameter file, on channel 1
   };
+  std::filesystem::create_hard_link(dir / "same.txt", dir / "hard.txt");
+  std::filesystem::create_symlink("same.txt", dir / "sym.txt");
   for (const auto& c : cases) {
     auto r = run_in(dir, {"p.par"}, [&](ProgramFrame& f) {
       f.open(1, 21, "same.txt", OpenMode::Default);
@@ -187,6 +223,112 @@ TEST(Open, ReadOnlyFileOpensAndFirstWriteFaults) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "At line 9 of file Ostrelly (unit = 22, file = 'ro.txt')\nError: Cannot write to file opened for READ\n");
   EXPECT_EQ(read_file(dir / "ro.txt"), "old\n");
+}
+
+// Runs a frame in a child process as a user without special rights (root's
+// permission checks would let every open through), inside `dir`. Returns false
+// when the child could not drop its rights.
+bool run_unprivileged(const TempDir& dir, const std::string& arg,
+                      const std::function<void(ProgramFrame&)>& body, Captured& result) {
+  TempDir capture;
+  const std::string out_path = (capture / "stdout").string();
+  const std::string err_path = (capture / "stderr").string();
+  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  constexpr int kCannotDrop = 99;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(kCannotDrop);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(kCannotDrop);
+    const char* argv[] = {"prog", arg.c_str()};
+    int status;
+    {
+      ProgramFrame frame("Ostrelly", kWellProfile, out, err);
+      status = run_program(frame, 2, argv, body);
+    }
+    ::_exit(status);
+  }
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+  }
+  ::close(out);
+  ::close(err);
+  result = Captured{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, read_file(out_path),
+                    read_file(err_path)};
+  return result.status != kCannotDrop;
+}
+
+// The default open falls back to reading only, then to writing only, when access
+// is refused; the replace open empties what it may write; the parameter file that
+// may not be read is a handled failure.
+TEST(Open, AccessFallbacksAsAnOrdinaryUser) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  write_file(dir / "p.par", "x\n");
+  auto file = [&](const char* name, std::string_view content, fs::perms perms) {
+    write_file(dir / name, content);
+    fs::permissions(dir / name, perms);
+  };
+  const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms w = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  file("ro.txt", "old\n", r);
+  file("wo.txt", "old and longer\n", w);
+  file("wo.bgt", "old summary\n", w);
+  file("none.txt", "secret\n", fs::perms::none);
+  file("none.par", "x\n", fs::perms::none);
+  fs::create_directory(dir / "ndir");
+  fs::permissions(dir / "ndir", r | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+
+  struct Case {
+    const char* what;
+    std::string arg;
+    std::function<void(ProgramFrame&)> body;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"reading only: the file is read, the first write faults", "p.par",
+       [](ProgramFrame& f) {
+         Channel& c = f.open(5, 22, "ro.txt", OpenMode::Default);
+         Text<10> line;
+         read_formatted(c, 6, RecordFormat("(a)"), line);
+         write_free_format(f.console(), 7, line.trimmed());
+         write_free_format(c, 8, "new");
+       },
+       2, crlf(" Open p.par\n old\n"),
+       "At line 8 of file Ostrelly (unit = 22, file = 'ro.txt')\nError: Cannot write to file opened for READ\n"},
+      {"writing only: the file is cut at the first record", "p.par",
+       [](ProgramFrame& f) { write_free_format(f.open(5, 22, "wo.txt", OpenMode::Default), 6, "new"); },
+       0, crlf(" Open p.par\n"), ""},
+      {"replace, writing only: emptied at the open", "p.par",
+       [](ProgramFrame& f) {
+         f.open(5, 31, "wo.bgt", OpenMode::Replace);
+         raise_fault(6, "stop");
+       },
+       2, crlf(" Open p.par\n"), "At line 6 of file Ostrelly\nError: stop\n"},
+      {"no access at all", "p.par", [](ProgramFrame& f) { f.open(5, 23, "none.txt", OpenMode::Default); },
+       2, crlf(" Open p.par\n"),
+       "At line 5 of file Ostrelly (unit = 23, file = 'none.txt')\nError: Permission denied trying to open file 'none.txt'\n"},
+      {"a missing file in a directory that may not be written", "p.par",
+       [](ProgramFrame& f) { f.open(5, 24, "ndir/new.txt", OpenMode::Default); }, 2, crlf(" Open p.par\n"),
+       "At line 5 of file Ostrelly (unit = 24, file = 'ndir/new.txt')\nError: Permission denied trying to open file 'ndir/new.txt'\n"},
+      {"a parameter file that may not be read", "none.par", nothing, 0,
+       crlf(" Open none.par\n Error opening none.par\n"), ""},
+  };
+  for (const Case& c : cases) {
+    Captured got;
+    if (!run_unprivileged(dir, c.arg, c.body, got)) GTEST_SKIP() << "cannot run as an ordinary user";
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(got.out, c.out) << c.what;
+    EXPECT_EQ(got.err, c.err) << c.what;
+  }
+  EXPECT_EQ(read_file(dir / "ro.txt"), "old\n");
+  EXPECT_EQ(read_file(dir / "wo.txt"), crlf(" new\n"));
+  EXPECT_EQ(read_file(dir / "wo.bgt"), "");
+  EXPECT_FALSE(fs::exists(dir / "ndir/new.txt"));
 }
 
 TEST(Channel, StepBackReturnsToTheLineStartAcrossBufferRefills) {
