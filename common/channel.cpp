@@ -241,7 +241,10 @@ void Channel::end_record(int statement) {
     cut_pending_ = false;
   }
   committed_ = end_;
-  if (committed_ >= kFlushThreshold) flush(statement);
+  if (flush_each_record_)
+    flush_quietly();  // the console: a closed or full standard output stops nothing
+  else if (committed_ >= kFlushThreshold)
+    flush(statement);
 }
 
 void Channel::flush(int statement) {

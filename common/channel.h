@@ -89,6 +89,9 @@ class Channel {
   void flush(int statement);
   // Flush, ignoring errors (the run is already ending by a fault).
   void flush_quietly() noexcept;
+  // Hands every record to the file as soon as it is complete (the console, so
+  // that a long run shows its progress).
+  void set_flush_each_record(bool on) { flush_each_record_ = on; }
 
  private:
   void grow_output(std::size_t n);
@@ -103,6 +106,7 @@ class Channel {
   bool cut_pending_;
   bool owns_fd_;
   int injected_step_back_error_ = 0;
+  bool flush_each_record_ = false;
 
   std::vector<char> in_;
   std::uint64_t in_base_ = 0;  // file offset of in_[0]

@@ -50,12 +50,14 @@ ProgramFrame::ProgramFrame(std::string_view deliverable, const StartupProfile& p
     : deliverable_(deliverable), profile_(profile), error_fd_(error_fd) {
   console_ = std::make_unique<Channel>(kConsoleUnit, console_fd, std::string(), Access::WriteOnly,
                                        RecordKind::Text, false, false);
+  console_->set_flush_each_record(true);
 }
 
 ProgramFrame::~ProgramFrame() = default;
 
 Channel& ProgramFrame::open(int statement, int unit, std::string_view given, OpenMode mode,
                             RecordKind kind) {
+  close(statement, unit);  // a channel holds one file at a time
   std::string name(trim_trailing(given));
   struct stat st;
   if (::stat(name.c_str(), &st) == 0) {
@@ -140,7 +142,7 @@ void ProgramFrame::finish(int statement) {
     c->flush(statement);
     c.reset();
   }
-  console_->flush(statement);
+  console_->flush_quietly();
 }
 
 void ProgramFrame::finish_quietly() noexcept {

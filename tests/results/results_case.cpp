@@ -52,8 +52,12 @@ std::string shortest(double v) {
 std::string Reach::line() const {
   std::string s = std::to_string(lay) + " " + std::to_string(row) + " " + std::to_string(col) + " " +
                   std::to_string(seg) + " " + std::to_string(rch);
-  for (double v : {fis, fta, fos, ovrnf, precip, set}) s += " " + shortest(v);
-  return s + " 0 0 0 0 0";
+  for (double v : {fis, fta, fos, ovrnf, precip, set}) {
+    s += ' ';
+    s += shortest(v);
+  }
+  s += " 0 0 0 0 0";
+  return s;
 }
 
 std::vector<std::string> listing_header_lines(std::string_view title) {
