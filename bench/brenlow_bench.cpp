@@ -2,6 +2,10 @@
 // several hundred segment blocks), timed against `cat` of the same input in the
 // same run, with the peak memory of runs on a full and on a small input.
 //
+// Brenlow is timed twice: writing a new output (the file removed before each run,
+// outside the timing), and writing over the output of its previous run, which the
+// first record cuts: freeing the old file's pages is then part of the run.
+//
 //   brenlow_bench [dir] [--blocks N] [--input FILE]
 //
 // dir (default /tmp/brenlow_bench) receives the generated study; --input uses an
@@ -226,7 +230,9 @@ int main(int argc, char** argv) {
     return c.seconds;
   });
   fs::remove(copy);
+  const fs::path output = dir / "scenario.sfr";
   const double brenlow_s = best_of(7, [&] {
+    fs::remove(output);
     full = run_child(dir, {brenlow, "streams.par"}, (dir / "console.txt").c_str());
     brenlow_cpu = std::min(brenlow_cpu, full.cpu_seconds);
     return full.seconds;
@@ -235,6 +241,12 @@ int main(int argc, char** argv) {
     std::printf("Brenlow ended with status %d\n", full.status);
     return 1;
   }
+  double over_cpu = 1e300;
+  const double over_s = best_of(7, [&] {
+    ChildRun c = run_child(dir, {brenlow, "streams.par"}, (dir / "console.txt").c_str());
+    over_cpu = std::min(over_cpu, c.cpu_seconds);
+    return c.seconds;
+  });
   const auto out_bytes = fs::file_size(dir / "scenario.sfr");
 
   // The same parameters on a small input: the peak memory must not follow the size.
@@ -250,8 +262,11 @@ int main(int argc, char** argv) {
               bytes / 1e6 / copy_s);
   std::printf("Brenlow:         %7.3f s elapsed, %7.3f s CPU (%.0f MB/s), output %.1f MB\n", brenlow_s,
               brenlow_cpu, bytes / 1e6 / brenlow_s, out_bytes / 1e6);
+  std::printf("Brenlow, over its previous output: %7.3f s elapsed, %7.3f s CPU\n", over_s, over_cpu);
   std::printf("ratio Brenlow / cat > /dev/null: %.2f elapsed, %.2f CPU (target: at most 10)\n",
               brenlow_s / cat_s, brenlow_cpu / cat_cpu);
+  std::printf("  over its previous output:      %.2f elapsed, %.2f CPU\n", over_s / cat_s,
+              over_cpu / cat_cpu);
   std::printf("ratio Brenlow / cat > file:      %.2f elapsed, %.2f CPU\n", brenlow_s / copy_s,
               brenlow_cpu / copy_cpu);
   std::printf("peak memory: %ld kB on %.1f MB, %ld kB on %.2f MB\n", full.max_rss_kb, bytes / 1e6,

@@ -9,6 +9,7 @@
 #include "common/fault.h"
 #include "common/free_format_reader.h"
 #include "common/free_format_writer.h"
+#include "common/line_reader.h"
 #include "common/record_format.h"
 #include "streams/augmentation.h"
 #include "streams/statements.h"
@@ -28,41 +29,38 @@ constexpr int kOut = 2;
 constexpr std::string_view kLogHeading =
     "mo/year nseg         FLOW_cfd        Qaug_cfd        Qaug_cfs stream_name";
 
-// `t` less its trailing blanks. A copied line is mostly the blanks that fill its
-// buffer, so they are passed over 32 at a time.
-template <std::size_t N>
-std::string_view trimmed_fast(const common::Text<N>& t) {
+// `s` less its trailing blanks. A copied line of fixed columns may end in a long
+// run of blanks, so they are passed over 8 at a time.
+std::string_view trimmed_fast(std::string_view s) {
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
-  const char* d = t.data();
-  std::size_t n = N;
-  while (n >= 32) {
-    std::uint64_t w[4];
-    std::memcpy(w, d + n - 32, 32);
-    if (((w[0] ^ kEightBlanks) | (w[1] ^ kEightBlanks) | (w[2] ^ kEightBlanks) |
-         (w[3] ^ kEightBlanks)) != 0)
-      break;
-    n -= 32;
+  const char* d = s.data();
+  std::size_t n = s.size();
+  while (n > 0 && d[n - 1] == ' ') {
+    --n;
+    while (n >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, d + n - 8, 8);
+      if (w != kEightBlanks) break;
+      n -= 8;
+    }
   }
-  while (n >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, d + n - 8, 8);
-    if (w != kEightBlanks) break;
-    n -= 8;
-  }
-  while (n > 0 && d[n - 1] == ' ') --n;
   return {d, n};
 }
 
-// Whole-line copy of one line of a segment block; trailing blanks are not kept.
-void copy_block_line(common::Channel& in, common::Channel& out, common::Text<256>& line) {
-  const StreamFormats& f = formats();
-  common::read_formatted(in, stmt::kReadCopiedLine, f.whole_line, line);
-  write_formatted(out, stmt::kWriteCopiedLine, f.whole_line, trimmed_fast(line));
+// Whole-line copy of one line of a segment block, less its trailing blanks. The
+// line goes from the input buffer straight into the output record: a record
+// format "(a)" writes a text's characters and nothing else.
+void copy_block_line(common::LineReader& reader, common::Channel& in, common::Channel& out,
+                     std::span<char> spill) {
+  const std::string_view line = trimmed_fast(reader.read(in, stmt::kReadCopiedLine, spill));
+  char* p = out.reserve(line.size());
+  if (!line.empty()) std::memcpy(p, line.data(), line.size());
+  out.end_record(stmt::kWriteCopiedLine);
 }
 
-void copy_block(common::Channel& in, common::Channel& out) {
-  common::Text<256> line;
-  for (int i = 0; i < 3; ++i) copy_block_line(in, out, line);
+void copy_block(common::LineReader& reader, common::Channel& in, common::Channel& out) {
+  char spill[256];  // the text buffer of a copied line: 256 characters
+  for (int i = 0; i < 3; ++i) copy_block_line(reader, in, out, spill);
 }
 
 // 6b or 6c of the augmented block: five values, written in fixed columns.
@@ -173,6 +171,7 @@ void copy_stream_network(common::ProgramFrame& frame, const StreamScenario& s) {
 void rewrite_stress_periods(common::ProgramFrame& frame, StreamScenario& s) {
   common::Channel& in = frame.channel(kIn);
   common::Channel& out = frame.channel(kOut);
+  common::LineReader copied_lines;  // every copied line of the input
   s.calendar = common::Calendar{};  // period 1 is December 1939
   for (std::int32_t period = 1; period <= s.nper; ++period) {
     s.calendar.advance();
@@ -189,7 +188,7 @@ void rewrite_stress_periods(common::ProgramFrame& frame, StreamScenario& s) {
       if (s.augmented && k == s.segaug)
         rewrite_augmented_block(frame, s, s.segaug);
       else
-        copy_block(in, out);
+        copy_block(copied_lines, in, out);
     }
   }
 }

@@ -17,7 +17,7 @@ namespace {
 const std::string kBlanks30(30, ' ');
 
 std::string label_of(int period) {
-  char s[8];
+  char s[32];
   std::snprintf(s, sizeof s, "%02d/%04d", (period + 10) % 12 + 1, 1939 + (period + 10) / 12);
   return s;
 }
@@ -29,7 +29,7 @@ std::string item5(std::string_view values15, int period) {
   if (period == 1) {
     s += " sp=predev";
   } else {
-    char n[6];
+    char n[16];
     std::snprintf(n, sizeof n, "%5d", period - 1);
     s += " sp=";
     s += n;
@@ -164,6 +164,64 @@ TEST(BrenlowRewrite, CopiedLinesOfEveryLengthUpTo256AndBeyond) {
   auto r = run_study(dir, p, model_input(periods));
   ASSERT_EQ(r.result.status, 0) << r.result.err;
   EXPECT_EQ(r.output, expected);
+}
+
+// Copied lines over several input buffer refills: every length up to beyond 256,
+// LF, CR LF and lone CR line ends, trailing blanks, so that refills fall inside
+// lines, inside their first 256 characters and between a CR and its LF.
+TEST(BrenlowRewrite, CopiedLinesAcrossInputBufferRefills) {
+  constexpr int kBlocks = 1100;
+  const std::string before = model_input(std::to_string(kBlocks) + " 0 0\n");
+  // The input's first block ends between the CR and the LF of one line.
+  constexpr std::size_t kFirstBlock = 256 * 1024;
+  bool split = false;
+  std::string lines;
+  for (int i = 0; lines.size() < 1'200'000; ++i) {
+    if (!split && before.size() + lines.size() + 500 > kFirstBlock) {
+      while (kFirstBlock - before.size() - lines.size() > 150) lines += std::string(99, 'f') + "\n";
+      lines += std::string(kFirstBlock - before.size() - lines.size() - 1, 'q') + "\r\n";
+      split = true;
+    }
+    std::string content;
+    const int length = (i * 37) % 420;
+    for (int c = 0; c < length; ++c) content += static_cast<char>(c % 11 == 5 ? ' ' : 'a' + (i + c) % 26);
+    switch (i % 5) {
+      case 0: lines += content + "\n"; break;
+      case 1: lines += content + "\r\n"; break;
+      case 2: lines += content + "    \n"; break;
+      case 3: lines += content.substr(0, length / 3) + "\r" + content.substr(length / 3) + "\n"; break;
+      case 4: lines += content + "\r"; break;
+    }
+  }
+  // The records that 3 x kBlocks whole-line reads of 256 characters take, less
+  // their trailing blanks: a record ends at LF, at CR LF, at a lone CR within
+  // its first 256 characters; after 256 characters the rest of the line goes.
+  std::string expected;
+  std::size_t at = 0;
+  for (int r = 0; r < 3 * kBlocks; ++r) {
+    std::string record;
+    while (at < lines.size() && record.size() < 256 && lines[at] != '\n' && lines[at] != '\r')
+      record += lines[at++];
+    if (at < lines.size() && lines[at] == '\n') {
+      ++at;
+    } else if (at < lines.size() && lines[at] == '\r' && record.size() < 256) {
+      at += lines.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    } else if (at < lines.size()) {
+      const std::size_t nl = lines.find('\n', at);
+      at = nl == std::string::npos ? lines.size() : nl + 1;
+    }
+    while (!record.empty() && record.back() == ' ') record.pop_back();
+    expected += record + "\r\n";
+  }
+  TempDir dir;
+  Parameters p;
+  p.counts = "2 1";
+  ASSERT_EQ((before + lines).substr(kFirstBlock - 2, 3), "q\r\n");
+  auto r = run_study(dir, p, before + lines);
+  ASSERT_EQ(r.result.status, 0) << r.result.err;
+  const std::string head = network_output() + item5(" " + std::to_string(kBlocks) + "    0    0", 1);
+  ASSERT_EQ(r.output.substr(0, head.size()), head);
+  EXPECT_TRUE(r.output.substr(head.size()) == expected) << "copied lines differ";
 }
 
 TEST(BrenlowRewrite, AugmentedLineOverTwoLinesStepsBackOnlyToTheSecond) {
@@ -361,6 +419,12 @@ TEST(BrenlowAugmentation, DecisionAndRateInSinglePrecision) {
       // Read straight to the single-precision value next above 1, never through a double.
       {"one ulp above one", "1", "1.0000000596046447753906258",
        " 05/1940    1         86401.51        86400.01            1.00 stream one"},
+      // 1e7 x 86400 rounds to 864000016384 in single precision, FLOW 1.5 is lost
+      // in the sum, and the quotient by 86400 rounds to 1e7: values held in double
+      // precision would print 864000000000.00 for the rate, 864000000001.50 or
+      // 864000016385.50 for the sum and 10000000.19 for the quotient.
+      {"a large flow: the rate, the sum and the quotient in single precision", "1", "1e7",
+       " 05/1940    1  864000016384.00 864000016384.00     10000000.00 stream one"},
       {"1e39 is an infinity", "1", "1e39",
        " 05/1940    1         Infinity        Infinity        Infinity stream one"},
   };
