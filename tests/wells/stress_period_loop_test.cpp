@@ -99,6 +99,40 @@ TEST(WellLists, CountAndTrailingLinesTakeTheirValueWhereTheReadFindsIt) {
   EXPECT_EQ(s.file("counts.txt"), expected_counts({{1, "    1    1    0"}}));
 }
 
+TEST(WellLists, NullValuesAndSlashesKeepWhatTheLoopHeld) {
+  for (const char* program : {"Ostrelly", "Ostrund"}) {
+    const bool ostrund = std::string(program) == "Ostrund";
+    Study s;
+    s.p.mxwell = 1;
+    s.wells.leading = {"4 5 6 7.0"};
+    // A well record takes what it leaves out from the record read before it (the
+    // leading block's last included); the count from the count line before it; the
+    // text buffer keeps its content through a null value or a slash.
+    s.wells.periods[1] = {"1 first", {",,, 5.0"}, ","};
+    s.wells.periods[2] = {"0,,", {}, "/"};
+    s.wells.periods[3] = {"2 second", {"9 8 7 9.0", "1,,,-2.5 remark"}, "end"};
+    s.wells.periods[4] = {", again", {"/", "3 2 1 1"}, "end"};
+    s.wells.periods[5] = {"0 /", {}, "next"};
+    auto r = s.run(program);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto layer = [&](const char* l) { return std::string(ostrund ? "1" : l); };
+    std::vector<std::string> head = default_head();
+    head.push_back("   " + layer("4") + "   5   6             7.00000");
+    std::map<int, ExpectedPeriod> scenario;
+    scenario[1] = {"    1", "first", {"   " + layer("4") + "   5   6  5.000000E+00"}, "first"};
+    scenario[2] = {"    0", "first", {}, "first"};
+    scenario[3] = {"    2", "second",
+                   {"   " + layer("9") + "   8   7  9.000000E+00", "   1   8   7 -2.500000E+00"}, "end"};
+    scenario[4] = {"    2", "again",
+                   {"   1   8   7 -2.500000E+00", "   " + layer("3") + "   2   1  1.000000E+00"}, "end"};
+    scenario[5] = {"    0", "end", {}, "next"};
+    EXPECT_EQ(s.file("scenario.wel"), expected_list(head, scenario)) << program;
+    EXPECT_EQ(s.file("counts.txt"),
+              expected_counts({{1, "    1    1    0"}, {3, "    2    2    0"}, {4, "    2    2    0"}}))
+        << program;
+  }
+}
+
 TEST(WellLists, DroppedWellsLowerTheCountAndTheBasinHeaderCarriesIt) {
   Study s;
   s.p.iscen = 1;
@@ -285,6 +319,11 @@ TEST(LoopFaults, ModelWellListFaults) {
        "At line 401 of file Ostrelly\nError: Index '181' of dimension 2 of array 'qacftyr' above upper bound of 180\n"},
       {"h\nh\nh\nh\n2 x\n1 1 0 5\n",
        "At line 401 of file Ostrelly\nError: Index '0' of dimension 1 of array 'qacftyr' below lower bound of 1\n"},
+      // ... and a read that fails after a good well still ends the run with its own fault.
+      {"h\nh\nh\nh\n2 x\n1 1 1 5\n1 1 1 abc\n",
+       "At line 312 of file Ostrelly (unit = 21, file = 'model.wel')\nError: Bad real number in item 4 of list input\n"},
+      {"h\nh\nh\nh\n3 x\n1 1 1 5\n1 1 1 5\n",
+       "At line 312 of file Ostrelly (unit = 21, file = 'model.wel')\nError: End of file\n"},
   };
   for (const auto& row : table) {
     Study s;
