@@ -3,10 +3,10 @@
 // splits on blanks and converts with std::from_chars (the baseline), and the real
 // reader with all its rules, 16 items per read (5 integers, 6 doubles, 5 floats).
 //
-//   free_format_read_bench [bytes] [file]
+//   free_format_read_bench [bytes] [file] [rounds]
 //
-// bytes defaults to 1 GB, file to /tmp/free_format_read_bench.txt; an existing file
-// of the right size is used again. Not run in CI.
+// bytes defaults to 1 GB, file to /tmp/free_format_read_bench.txt, rounds to 5; an
+// existing file of the right size is used again. Not run in CI.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -237,24 +237,24 @@ int main(int argc, char** argv) {
   std::string cat = "cat '" + path + "' > /dev/null";
   if (std::system(cat.c_str()) != 0) return 1;  // warms the page cache
 
-  // Alternating rounds; the best time of each way counts, which keeps the noise of
-  // a shared machine out of the ratios.
-  constexpr int kRounds = 3;
-  double t_cat = 1e30, t_base = 1e30, t_read = 1e30;
+  // Alternating rounds, so that a busy spell of a shared machine falls on all three
+  // ways alike; the best and the median of each way are shown.
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  std::vector<double> t_cat, t_base, t_read;
   Sums b, r;
   std::uint64_t allocations = 0;
   long rss_before = max_rss_kb();
   try {
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       auto t0 = std::chrono::steady_clock::now();
       if (std::system(cat.c_str()) != 0) return 1;
-      t_cat = std::min(t_cat, seconds_since(t0));
+      t_cat.push_back(seconds_since(t0));
       t0 = std::chrono::steady_clock::now();
       b = baseline(path);
-      t_base = std::min(t_base, seconds_since(t0));
+      t_base.push_back(seconds_since(t0));
       t0 = std::chrono::steady_clock::now();
       r = reader(path, false, allocations);
-      t_read = std::min(t_read, seconds_since(t0));
+      t_read.push_back(seconds_since(t0));
     }
   } catch (const common::Fault& f) {
     std::fprintf(stderr, "%s", common::fault_report("bench", f).c_str());
@@ -266,15 +266,24 @@ int main(int argc, char** argv) {
   Sums g = reader(path, true, general_allocations);
   double t_general = seconds_since(t0);
 
-  std::printf("file            %.0f MB, %llu lines; best of %d rounds\n", mb,
-              static_cast<unsigned long long>(r.lines), kRounds);
-  std::printf("cat             %8.3f s  %8.0f MB/s\n", t_cat, mb / t_cat);
-  std::printf("from_chars loop %8.3f s  %8.0f MB/s\n", t_base, mb / t_base);
-  std::printf("reader          %8.3f s  %8.0f MB/s\n", t_read, mb / t_read);
-  std::printf("general road    %8.3f s  %8.0f MB/s  (the reader without its fast road, one round)\n",
-              t_general, mb / t_general);
-  std::printf("reader / baseline %.2f, reader / cat %.2f (throughput ratios)\n", t_base / t_read,
-              t_cat / t_read);
+  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("file            %.0f MB, %llu lines; %d rounds\n", mb, static_cast<unsigned long long>(r.lines),
+              rounds);
+  std::printf("                  best s     MB/s  median s     MB/s\n");
+  auto row = [&](const char* name, const std::vector<double>& t) {
+    std::printf("%-15s %8.3f %8.0f  %8.3f %8.0f\n", name, best(t), mb / best(t), median(t), mb / median(t));
+  };
+  row("cat", t_cat);
+  row("from_chars loop", t_base);
+  row("reader", t_read);
+  std::printf("general road    %8.3f %8.0f  (the reader without its fast road, one round)\n", t_general,
+              mb / t_general);
+  std::printf("reader time / baseline time: %.2f best, %.2f median; reader / cat: %.1f best\n",
+              best(t_read) / best(t_base), median(t_read) / median(t_base), best(t_read) / best(t_cat));
   std::printf("allocations during the reads after the first: %llu (general road %llu); max RSS %ld KB "
               "at the start, %ld KB at the end\n",
               static_cast<unsigned long long>(allocations), static_cast<unsigned long long>(general_allocations),

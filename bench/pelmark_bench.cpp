@@ -3,12 +3,15 @@
 // std::from_chars over its stream-reach listing. Also the run's peak resident
 // memory.
 //
-//   pelmark_bench [--dir DIR] [--first-year Y] [--last-year Y] [--repeats N]
+//   pelmark_bench [--dir DIR] [--first-year Y] [--last-year Y] [--repeats N] [--compare EXE]
 //
 // DIR defaults to /tmp/pelmark_bench and is filled by make_example when it does not
 // hold a case for the years asked for (default 1939 to 2007, the full model run:
 // about 14 million reach lines and 9.5 GB of binary records). Everything is read
 // once before the timings so that every run finds its files in the page cache.
+// With --compare, another build of Pelmark (say, the one before a change) runs in
+// every repeat too, the two taking turns at going first, so that both meet the
+// same machine load; its output files must equal this build's byte for byte.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -34,6 +37,7 @@ namespace fs = std::filesystem;
 
 constexpr int kReaches = 5705;
 const char* const kBinaryFiles[] = {"case1.hds", "case1.wbd", "case1.rbd", "case1.ebd", "case1.cbb"};
+const char* const kOutputFiles[] = {"bench_console.txt", "case1.hdo", "case1.bgt"};
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -144,8 +148,7 @@ struct RunResult {
   int status;
 };
 
-RunResult time_pelmark(const fs::path& dir) {
-  const std::string exe = std::string(SUITE_EXE_DIR) + "/Pelmark";
+RunResult time_pelmark(const fs::path& dir, const std::string& exe) {
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid < 0) {
@@ -176,20 +179,24 @@ RunResult time_pelmark(const fs::path& dir) {
 int main(int argc, char** argv) {
   fs::path dir = "/tmp/pelmark_bench";
   int first_year = 1939, last_year = 2007, repeats = 3;
+  const std::string exe = std::string(SUITE_EXE_DIR) + "/Pelmark";
+  std::string compare;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string opt = argv[i];
     if (opt == "--dir") dir = argv[i + 1];
     else if (opt == "--first-year") first_year = std::atoi(argv[i + 1]);
     else if (opt == "--last-year") last_year = std::atoi(argv[i + 1]);
     else if (opt == "--repeats") repeats = std::max(1, std::atoi(argv[i + 1]));
+    else if (opt == "--compare") compare = argv[i + 1];
     else {
-      std::fprintf(stderr, "usage: %s [--dir DIR] [--first-year Y] [--last-year Y] [--repeats N]\n",
+      std::fprintf(stderr, "usage: %s [--dir DIR] [--first-year Y] [--last-year Y] [--repeats N] [--compare EXE]\n",
                    argv[0]);
       return 1;
     }
   }
   if (argc % 2 == 0) {
-    std::fprintf(stderr, "usage: %s [--dir DIR] [--first-year Y] [--last-year Y] [--repeats N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--dir DIR] [--first-year Y] [--last-year Y] [--repeats N] [--compare EXE]\n",
+                 argv[0]);
     return 1;
   }
   prepare_case(dir, first_year, last_year);
@@ -204,18 +211,31 @@ int main(int argc, char** argv) {
   time_cat(dir);
   time_from_chars(dir / "case1.sbd", checksum, lines);
 
-  std::vector<double> cat_s, parse_s, run_s;
-  long max_rss = 0;
+  std::vector<double> cat_s, parse_s, run_s, compare_s;
+  long max_rss = 0, compare_rss = 0;
+  bool outputs_agree = true;
   for (int i = 0; i < repeats; ++i) {
     cat_s.push_back(time_cat(dir));
     parse_s.push_back(time_from_chars(dir / "case1.sbd", checksum, lines));
-    RunResult r = time_pelmark(dir);
-    if (r.status != 0) {
-      std::fprintf(stderr, "Pelmark ended with status %d\n", r.status);
-      return 1;
-    }
-    run_s.push_back(r.seconds);
-    max_rss = std::max(max_rss, r.max_rss_kib);
+    // With a compared build the two take turns at going first.
+    const bool compare_first = !compare.empty() && i % 2 == 1;
+    std::vector<std::string> outputs;
+    auto run = [&](const std::string& program, std::vector<double>& seconds, long& rss) {
+      RunResult r = time_pelmark(dir, program);
+      if (r.status != 0) {
+        std::fprintf(stderr, "%s ended with status %d\n", program.c_str(), r.status);
+        std::exit(1);
+      }
+      seconds.push_back(r.seconds);
+      rss = std::max(rss, r.max_rss_kib);
+      std::vector<std::string> now;
+      for (const char* f : kOutputFiles) now.push_back(read_text(dir / f));
+      if (!outputs.empty() && now != outputs) outputs_agree = false;
+      outputs = std::move(now);
+    };
+    if (compare_first) run(compare, compare_s, compare_rss);
+    run(exe, run_s, max_rss);
+    if (!compare.empty() && !compare_first) run(compare, compare_s, compare_rss);
   }
   auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   auto median = [](std::vector<double> v) {
@@ -235,5 +255,31 @@ int main(int argc, char** argv) {
   std::printf("Pelmark / baseline: %.2f best, %.2f median (target at most 1.3)\n", best(run_s) / baseline,
               median(run_s) / baseline_median);
   std::printf("Pelmark peak resident memory: %.1f MiB (target under 64)\n", max_rss / 1024.0);
+  // On a shared machine a busy spell can last several runs; the runs of one repeat
+  // follow each other closely, so the ratio within each repeat says more than a
+  // ratio of two bests taken at different moments.
+  std::vector<double> within, compare_within;
+  std::printf("each repeat: cat s, from_chars s, Pelmark s, Pelmark / baseline%s\n",
+              compare.empty() ? "" : ", compared build s, compared build / baseline");
+  for (std::size_t i = 0; i < run_s.size(); ++i) {
+    const double b = cat_s[i] + parse_s[i];
+    within.push_back(run_s[i] / b);
+    std::printf("  %2zu: %7.3f %7.3f %7.3f %5.2f", i + 1, cat_s[i], parse_s[i], run_s[i], within.back());
+    if (!compare.empty()) {
+      compare_within.push_back(compare_s[i] / b);
+      std::printf("  %7.3f %5.2f", compare_s[i], compare_within.back());
+    }
+    std::printf("\n");
+  }
+  std::printf("Pelmark / baseline within a repeat: %.2f best, %.2f median\n", best(within), median(within));
+  if (!compare.empty()) {
+    std::printf("%-44s %10.3f %10.3f\n", compare.c_str(), best(compare_s), median(compare_s));
+    std::printf("compared build / baseline: %.2f best, %.2f median; peak resident memory %.1f MiB\n",
+                best(compare_s) / baseline, median(compare_s) / baseline_median, compare_rss / 1024.0);
+    std::printf("compared build / baseline within a repeat: %.2f best, %.2f median\n", best(compare_within),
+                median(compare_within));
+    std::printf("outputs of the two builds %s\n", outputs_agree ? "agree" : "DIFFER");
+    if (!outputs_agree) return 1;
+  }
   return 0;
 }

@@ -1,8 +1,11 @@
 #include "common/free_format_reader.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <type_traits>
 
 #include "common/fault.h"
 #include "common/number_scan.h"
@@ -433,6 +436,28 @@ bool fast_real(const char* b, const char* e, T& out) {
   return true;
 }
 
+// The commonest value of all, converted where it stands, so that its characters
+// are looked at once: a number that std::from_chars takes whole, up to a character
+// that ends a value. Returns where the value ends, or nullptr (nothing stored) for
+// every other form, which the token scan below then decides. What from_chars takes
+// (a minus, digits, a point, an e or E with its sign and digits) is all value
+// characters, so where it stops is where that scan would end the token, and its
+// value is the one that road gives; whatever it refuses (a result out of range
+// too) goes to that road.
+template <class T>
+const char* direct_number(const char* p, const char* nl, T& out) {
+  if constexpr (!std::is_integral_v<T>) {
+    // INF and NAN, which from_chars knows too, go to the scan; so does a lone point.
+    const char* q = p + (*p == '-');
+    if (!(is_digit(*q) || (*q == '.' && is_digit(q[1])))) return nullptr;
+  }
+  T v;
+  const auto r = std::from_chars(p, nl, v);
+  if (r.ec != std::errc() || class_of(*r.ptr) == kValue) return nullptr;
+  out = v;
+  return r.ptr;
+}
+
 bool fast_text(const char* b, const char* e, const ListItem& it, std::uint32_t element) {
   if (*b == '\'' || *b == '"') return false;
   const char* q = b;
@@ -463,6 +488,25 @@ void fast_read(Channel& ch, int statement, std::span<const ListItem> items) {
     for (at.element = 0; at.element < it.count; ++at.element) {
       while (class_of(*p) == kBlank) ++p;
       const char* b = p;
+      const char* direct = nullptr;
+      switch (it.type) {
+        case ListItem::Type::Int32:
+          direct = direct_number(p, nl, static_cast<std::int32_t*>(it.target)[at.element]);
+          break;
+        case ListItem::Type::Double:
+          direct = direct_number(p, nl, static_cast<double*>(it.target)[at.element]);
+          break;
+        case ListItem::Type::Float:
+          direct = direct_number(p, nl, static_cast<float*>(it.target)[at.element]);
+          break;
+        default:
+          break;
+      }
+      if (direct != nullptr) {
+        p = boundary = direct;
+        ++at.number;
+        continue;
+      }
       while (class_of(*p) == kValue) ++p;
       bool ok = b != p;
       if (ok) {

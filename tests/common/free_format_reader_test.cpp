@@ -1,6 +1,7 @@
 #include "common/free_format_reader.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <charconv>
@@ -173,6 +174,9 @@ Outcome read_once(std::string_view content, std::string_view spec, Road road) {
   Input in(content);
   Items items(spec);
   Outcome o;
+  // The fast road takes only a line that is already in the buffer, as every line
+  // but the first of a block is; the first read of a channel finds it empty.
+  if (road == Road::Usual) in.channel().refill(0);
   try {
     if (road == Road::GeneralOnly)
       read_list_general(in.channel(), kStatement, items.list());
@@ -391,6 +395,49 @@ TEST(FreeFormatRead, SinglePrecisionConvertsStraightFromTheDecimalText) {
   });
 }
 
+// Numbers whose form sits at the edge of what std::from_chars takes on its own:
+// where it stops early, where it refuses, and where the result leaves the range.
+TEST(FreeFormatRead, NumbersAtTheEdgeOfThePlainForm) {
+  check({
+      {"1. .5 -.5 +5 5.-3 1.5+2 -0.\n", "d d d d d d d", "1 0.5 -0.5 5 0.005 150 -0", "", ""},
+      {"1. .5 -.5 +5 5.-3\n", "f f f f f", "1 0.5 -0.5 5 0.005", "", ""},
+      {"+5 -0 007 -2147483648,2147483647;9\n", "i i i i i i", "5 0 7 -2147483648 2147483647 9", "",
+       ""},
+      {"-nan 5\n", "d i", "nan 5", "", ""},
+      {"-Inf -nan(7) +5\n", "f f f", "-inf nan 5", "", ""},
+      {"1.5e 2\n", "d d", "_ _", "Bad real number in item 1 of list input", ""},
+      {"7 1.5e\t2\n", "i f", "7 _", "Bad real number in item 2 of list input", ""},
+      {"1.5e+ 2\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"- 5\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"-.e5\n", "d", "_", "Error during floating point read", ""},
+      {"-. 5\n", "d", "_", "Error during floating point read", ""},
+      {"1.5x 2\n", "d d", "_ _", "Bad real number in item 1 of list input", ""},
+      {"0x1A\n", "d", "_", "Bad real number in item 1 of list input", ""},
+      {"0x1A\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"5.-3\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"-5x\n", "i", "_", "Bad integer for item 1 in list input", ""},
+      {"12*\n", "i i", "_ _", "", ""},
+      {"3*1.5 2\n", "d d d d", "1.5 1.5 1.5 2", "", ""},
+      // Values a plain token gives beyond the range: from_chars refuses them, and
+      // they still read as zeros and infinities of their sign or as subnormals.
+      {"1e-400 -1e-400 2.4703282292062327e-324 2.4703282292062328e-324 4.9406564584124654e-324\n",
+       "d d d d d", "0 -0 0 5e-324 5e-324", "", ""},
+      {"1.7976931348623157e308 1.7976931348623158e308 1.7976931348623159e308 -1e309\n", "d d d d",
+       "1.7976931348623157e+308 1.7976931348623157e+308 inf -inf", "", ""},
+      {"2.2250738585072011e-308 2.2250738585072014e-308\n", "d d", "2.225073858507201e-308 2.2250738585072014e-308",
+       "", ""},
+      // 17 significant digits and more.
+      {"0.12345678901234567 1234567890123456.7 9007199254740993 -9.8765432109876543e-100\n", "d d d d",
+       "0.12345678901234566 1234567890123456.8 9007199254740992 -9.876543210987654e-100", "", ""},
+      // Single precision at its boundaries, converted straight from the text:
+      // through a double, 16777217.000000001 would tie and round to 16777216.
+      {"3.4028235e38 3.40282356e38 3.4028236e38 -3.4028236e38 1.17549435e-38\n", "f f f f f",
+       "3.4028235e+38 3.4028235e+38 inf -inf 1.1754944e-38", "", ""},
+      {"1.4e-45 7.1e-46 7e-46 -7e-46 1e-50 16777217.000000001\n", "f f f f f f", "1e-45 1e-45 0 -0 0 16777218",
+       "", ""},
+  });
+}
+
 TEST(FreeFormatRead, Texts) {
   check({
       {"'ab''c'\n", "t7", "[ab'c   ]", "", ""},
@@ -584,6 +631,75 @@ TEST(FreeFormatRead, ValuesAcrossTheBufferEdge) {
   }
 }
 
+// The result of a series of reads: for each read its values, its fault and the
+// channel's offset after it; the series stops at the first fault.
+std::vector<std::string> read_series(Channel& ch, const std::vector<std::string_view>& specs, Road road) {
+  std::vector<std::string> r;
+  for (std::string_view spec : specs) {
+    Items items(spec);
+    std::string fault;
+    try {
+      if (road == Road::GeneralOnly)
+        read_list_general(ch, kStatement, items.list());
+      else
+        read_list(ch, kStatement, items.list());
+    } catch (const Fault& f) {
+      fault = f.cause;
+    }
+    r.push_back(items.render() + " | " + fault + " | " + std::to_string(ch.offset()));
+    if (!fault.empty()) break;
+  }
+  return r;
+}
+
+// The same reads wherever the channel's first block ends: the file comes through
+// a pipe that holds only the bytes before the cut when the channel first reads,
+// so the cut falls inside a value, between a carriage return and its line feed,
+// directly after a line feed, and so on. Every cut gives what one whole block
+// gives.
+TEST(FreeFormatRead, ReadsAgreeWhereverTheFirstBlockEnds) {
+  struct Series {
+    std::string content;
+    std::vector<std::string_view> specs;
+  };
+  const std::string reach =
+      "   1   93  154     1     1    4.2235E+06  9.8324E+01   4.2236E+06  9.297E+01  1.513E+02  8.532E+01  "
+      "5.44955E+03  1.190E+00  6.032E+01  1.762E+04  1.395E-01\r\n";
+  const std::vector<Series> series = {
+      {reach + reach + "  2 -3 +4 5 6 1. .5 -.5 5.-3 -nan 1e400 1e-400 16777217.000000001 7e-46 2 3\n",
+       {"I5 D6 F5", "I5 D6 F5", "I5 D6 F5"}},
+      // A reach line broken after 11 values, trailing blanks, empty lines before a line.
+      {"1 2 3 4 5 6 7 8 9 10 11\n12 13 14 15 16 remark\n\n  \n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16   \r\n7",
+       {"I5 D6 F5", "I5 D6 F5", "i"}},
+      // Forms the fast road hands over, and faults after plain values.
+      {"1 2,3 2*4\n'a b' 5/\n1.5d0 1.5e 2\n", {"i i i i i", "t3 i i", "d d d"}},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16x\n", {"I5 D6 F5"}},
+      {"2147483647 2147483648\n", {"i i"}},
+  };
+  for (const Series& s : series) {
+    Input whole(s.content);
+    const std::vector<std::string> expected = read_series(whole.channel(), s.specs, Road::GeneralOnly);
+    for (std::size_t cut = 0; cut <= s.content.size(); ++cut) {
+      for (Road road : {Road::Usual, Road::GeneralOnly}) {
+        SCOPED_TRACE(::testing::Message() << "cut " << cut << " general " << (road == Road::GeneralOnly)
+                                          << " in \"" << s.content << "\"");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        Channel ch(kUnit, fds[0], "in.txt", Access::ReadOnly, RecordKind::Text, false, true);
+        ASSERT_EQ(::write(fds[1], s.content.data(), cut), static_cast<ssize_t>(cut));
+        if (cut > 0) {
+          ASSERT_TRUE(ch.refill(0));
+          ASSERT_EQ(ch.lim - ch.cur, static_cast<std::ptrdiff_t>(cut));
+        }
+        const std::size_t rest = s.content.size() - cut;
+        ASSERT_EQ(::write(fds[1], s.content.data() + cut, rest), static_cast<ssize_t>(rest));
+        ::close(fds[1]);
+        EXPECT_EQ(read_series(ch, s.specs, road), expected);
+      }
+    }
+  }
+}
+
 // Many reads from one file by both roads: every read gives the same values and
 // leaves the channel at the same place. The file spans several buffers and mixes
 // plain lines with every kind of line the fast road hands over.
@@ -604,12 +720,21 @@ TEST(FreeFormatRead, BothRoadsAgreeOverAWholeFile) {
     for (int k = 0; k < 5; ++k) v.push_back(std::to_string(static_cast<int>(rng() % 200000) - 100000));
     for (int k = 0; k < 11; ++k) v.push_back(real_text());
     v.push_back(pick(2) ? "abc" : "'a b'");
-    int kind = pick(12);
+    // Tokens at the edge of the plain form, none of them a fault.
+    static const char* edge_reals[] = {"1.", ".5", "-.5", "+5", "5.-3", "1.5+2", "-nan", "NaN(7)", "-Inf",
+                                       "1e400", "-1e-400", "2.4703282292062328e-324", "1.7976931348623159e308",
+                                       "0.12345678901234567", "16777217.000000001", "3.4028236e38", "7e-46",
+                                       "1.5D+02", "2q-1", "-0.", "00012.50"};
+    static const char* edge_integers[] = {"+5", "-0", "007", "2147483647", "-2147483648"};
+    int kind = pick(14);
     if (kind == 0) v[3] = "";                               // a null value
     if (kind == 1) v[7] = "1.5D+02";                         // an exponent letter D
     if (kind == 2) v[6] = "2*" + v[6], v.erase(v.begin() + 7);  // a repeat count
     if (kind == 3) v[16] = "'quoted\ntext'";                // a text over two lines
     if (kind == 4) content += "\n  \n";                      // empty lines before
+    if (kind == 12)
+      for (int k = 0; k < 3; ++k) v[5 + pick(11)] = edge_reals[pick(std::size(edge_reals))];
+    if (kind == 13) v[pick(5)] = edge_integers[pick(std::size(edge_integers))];
     std::string line;
     for (std::size_t k = 0; k < v.size(); ++k) {
       if (k > 0) line += kind == 0 || kind == 5 ? "," : (kind == 6 && k == 9 ? "\n" : (pick(8) ? " " : "\t "));
@@ -654,6 +779,7 @@ TEST(FreeFormatRead, ModelReachListing) {
       read_list(usual.channel(), kStatement, a.list());
       read_list_general(general.channel(), kStatement, b.list());
       ASSERT_EQ(a.render(), b.render());
+      ASSERT_EQ(usual.channel().offset(), general.channel().offset());
       if (steps == 0 && k == 0) {
         EXPECT_EQ(a.render(), "1 1 1 1 1 25 0.77759 24.222 0 0 0 1094.22 1.174 12.98 0.5843 0.4436");
       }
