@@ -1,6 +1,9 @@
 // Loading the 60,300-record grid-cell attribute file, next to the free-format
 // reader's throughput on reach-listing lines of the same size, in one run: the
 // grid load should go at least as fast (bytes per second) as the listing read.
+// The grid file is loaded twice over: with its records in row order, as a model's
+// cell table usually comes, and shuffled, where every record's twelve kept values
+// go to cells out of cache.
 //
 //   grid_load_bench [repeats]
 //
@@ -12,6 +15,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
+#include <sstream>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +65,25 @@ void write_listing(const fs::path& p, std::uint64_t bytes) {
   std::fclose(f);
 }
 
+// The same records sorted by row, then column (fields 2 and 3).
+void write_row_order(const fs::path& from, const fs::path& to) {
+  std::ifstream in(from);
+  std::string header, line;
+  std::getline(in, header);
+  std::vector<std::pair<long, std::string>> records;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    long id = 0, row = 0, column = 0;
+    fields >> id >> row >> column;
+    records.emplace_back(row * 1000 + column, line);
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::ofstream out(to);
+  out << header << '\n';
+  for (const auto& r : records) out << r.second << '\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +99,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const fs::path sorted = dir / "cells_row_order.dat";
+  if (!fs::exists(sorted)) write_row_order(grid, sorted);
   const std::uint64_t grid_bytes = fs::file_size(grid);
   const fs::path listing = dir / "listing.txt";
   if (!fs::exists(listing) || fs::file_size(listing) < grid_bytes) write_listing(listing, grid_bytes);
@@ -82,13 +108,13 @@ int main(int argc, char** argv) {
 
   int null_fd = ::open("/dev/null", O_WRONLY);
   auto cells = std::make_unique<wells::CellAttributes>();
-  std::vector<double> grid_times, listing_times;
+  std::vector<double> grid_times, sorted_times, listing_times;
   for (int r = 0; r < repeats; ++r) {
-    {
+    for (auto [file, times] : {std::pair{&grid, &grid_times}, std::pair{&sorted, &sorted_times}}) {
       common::ProgramFrame frame("bench", common::kWellProfile, null_fd, null_fd);
       auto t = Clock::now();
-      wells::load_cell_attributes(frame, grid.string(), *cells);
-      grid_times.push_back(seconds_since(t));
+      wells::load_cell_attributes(frame, file->string(), *cells);
+      times->push_back(seconds_since(t));
     }
     {
       common::ProgramFrame frame("bench", common::kWellProfile, null_fd, null_fd);
@@ -102,17 +128,23 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(grid_times.begin(), grid_times.end());
+  std::sort(sorted_times.begin(), sorted_times.end());
   std::sort(listing_times.begin(), listing_times.end());
   auto mbps = [](std::uint64_t b, double s) { return static_cast<double>(b) / 1e6 / s; };
   const double g_best = mbps(grid_bytes, grid_times.front());
   const double g_med = mbps(grid_bytes, grid_times[grid_times.size() / 2]);
   const double l_best = mbps(listing_bytes, listing_times.front());
   const double l_med = mbps(listing_bytes, listing_times[listing_times.size() / 2]);
-  std::printf("grid-cell file:   %8.1f MB  best %7.4f s  %7.1f MB/s (median %7.1f MB/s)\n",
+  const double s_best = mbps(grid_bytes, sorted_times.front());
+  const double s_med = mbps(grid_bytes, sorted_times[sorted_times.size() / 2]);
+  std::printf("grid, row order:  %8.1f MB  best %7.4f s  %7.1f MB/s (median %7.1f MB/s)\n",
+              static_cast<double>(grid_bytes) / 1e6, sorted_times.front(), s_best, s_med);
+  std::printf("grid, shuffled:   %8.1f MB  best %7.4f s  %7.1f MB/s (median %7.1f MB/s)\n",
               static_cast<double>(grid_bytes) / 1e6, grid_times.front(), g_best, g_med);
   std::printf("listing lines:    %8.1f MB  best %7.4f s  %7.1f MB/s (median %7.1f MB/s)\n",
               static_cast<double>(listing_bytes) / 1e6, listing_times.front(), l_best, l_med);
-  std::printf("grid load throughput / free-format throughput: %.2f best, %.2f median (target: at least 1)\n",
-              g_best / l_best, g_med / l_med);
+  std::printf("grid load throughput / free-format throughput (target: at least 1):\n"
+              "  row order %.2f best, %.2f median; shuffled %.2f best, %.2f median\n",
+              s_best / l_best, s_med / l_med, g_best / l_best, g_med / l_med);
   return 0;
 }

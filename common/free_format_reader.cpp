@@ -458,6 +458,22 @@ const char* direct_number(const char* p, const char* nl, T& out) {
   return r.ptr;
 }
 
+// The same for a 32-bit integer, without the library call: an optional minus and
+// at most ten digits, up to a character that ends a value, within the range.
+// Everything else (a plus, more digits, an overflow, any other character) goes to
+// the token scan, which gives the same value or the fault.
+const char* direct_integer(const char* p, std::int32_t& out) {
+  const char* q = p + (*p == '-');
+  const char* digits = q;
+  std::uint64_t acc = 0;
+  while (is_digit(*q) && q - digits < 10) acc = add_digit(acc, *q++);
+  if (q == digits || class_of(*q) == kValue) return nullptr;
+  const bool negative = *p == '-';
+  if (acc > (negative ? std::uint64_t{2147483648} : std::uint64_t{2147483647})) return nullptr;
+  out = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(acc)) : static_cast<std::int32_t>(acc);
+  return q;
+}
+
 bool fast_text(const char* b, const char* e, const ListItem& it, std::uint32_t element) {
   if (*b == '\'' || *b == '"') return false;
   const char* q = b;
@@ -491,7 +507,7 @@ void fast_read(Channel& ch, int statement, std::span<const ListItem> items) {
       const char* direct = nullptr;
       switch (it.type) {
         case ListItem::Type::Int32:
-          direct = direct_number(p, nl, static_cast<std::int32_t*>(it.target)[at.element]);
+          direct = direct_integer(p, static_cast<std::int32_t*>(it.target)[at.element]);
           break;
         case ListItem::Type::Double:
           direct = direct_number(p, nl, static_cast<double*>(it.target)[at.element]);

@@ -44,6 +44,15 @@ void enter_cell(void* context) {
   for (int k = 0; k < kKeptFields; ++k) r.kept[k] = (*r.arrays[k])(r.column, r.row);
 }
 
+// Called once fields 2 and 3 name the cell: starts fetching its values of the
+// twelve arrays, which a file in any cell order finds out of cache, so that they
+// are at hand when enter_cell needs them three fields later.
+void prefetch_cell(void* context) {
+  auto& r = *static_cast<CellRecord*>(context);
+  if (r.row < 1 || r.row > common::kGridRows || r.column < 1 || r.column > common::kGridColumns) return;
+  for (auto* a : r.arrays) __builtin_prefetch(&(*a)(r.column, r.row), 1);
+}
+
 }  // namespace
 
 void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, CellAttributes& cells) {
@@ -59,7 +68,8 @@ void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, Ce
   using common::list_item;
   auto& k = r.kept;
   const common::ListItem items[] = {
-      list_item(r.field1),  list_item(r.row),      list_item(r.column),  list_item(r.field4),
+      list_item(r.field1),  list_item(r.row),      list_item(r.column),
+      common::list_call(prefetch_cell, &r),        list_item(r.field4),
       list_item(r.field5),  list_item(r.field6),   common::list_call(enter_cell, &r),
       list_item(r.surfelev), list_item(r.ibound),  list_item(k[0]),      list_item(k[1]),
       list_item(r.alluv),   list_item(k[2]),       list_item(r.field13), list_item(r.field14),
