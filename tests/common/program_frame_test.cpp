@@ -11,6 +11,7 @@
 #include "common/fault.h"
 #include "common/free_format_writer.h"
 #include "common/record_format.h"
+#include "tests/support/in_process.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,36 +23,13 @@ using testing_support::write_file;
 
 namespace {
 
-struct Captured {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing_support::Captured;
 
 // Runs a frame in-process inside `dir`, the console and error stream captured.
 Captured run_in(const TempDir& dir, std::vector<std::string> args,
                 const std::function<void(ProgramFrame&)>& body,
                 const StartupProfile& profile = kWellProfile, std::string_view name = "Ostrelly") {
-  std::string out_path = (dir / "..stdout").string();
-  std::string err_path = (dir / "..stderr").string();
-  int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  std::vector<const char*> argv{"prog"};
-  for (auto& a : args) argv.push_back(a.c_str());
-  int status;
-  {
-    ProgramFrame frame(name, profile, out, err);
-    status = run_program(frame, static_cast<int>(argv.size()), argv.data(), body);
-  }
-  std::filesystem::current_path(old);
-  ::close(out);
-  ::close(err);
-  Captured c{status, read_file(out_path), read_file(err_path)};
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
-  return c;
+  return testing_support::run_in_process(dir.path(), name, profile, args, body);
 }
 
 void nothing(ProgramFrame&) {}

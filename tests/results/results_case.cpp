@@ -168,26 +168,8 @@ std::string console_start(const Parameters& p, std::string_view parameter_file) 
 
 Captured run_in_process(const TempDir& dir, std::string_view deliverable,
                         const std::function<void(common::ProgramFrame&)>& body) {
-  const std::string out_path = (dir / "..stdout").string();
-  const std::string err_path = (dir / "..stderr").string();
-  int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir.path());
-  const char* argv[] = {"prog", "results.par"};
-  Captured c;
-  {
-    common::ProgramFrame frame(deliverable, common::kResultsProfile, out, err);
-    c.status = common::run_program(frame, 2, argv, body);
-  }
-  fs::current_path(old);
-  ::close(out);
-  ::close(err);
-  c.out = read_file(out_path);
-  c.err = read_file(err_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
-  return c;
+  return testing_support::run_in_process(dir.path(), deliverable, common::kResultsProfile,
+                                         {"results.par"}, body);
 }
 
 ProgramResult run(std::string_view program, const TempDir& dir) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/program_frame.h"
+#include "tests/support/in_process.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,11 +95,7 @@ std::string padded(std::string_view s, std::size_t n);
 
 // A run of a frame inside this process, in the directory (which must hold
 // "results.par"), with its console and error stream captured.
-struct Captured {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Captured = testing_support::Captured;
 Captured run_in_process(const testing_support::TempDir& dir, std::string_view deliverable,
                         const std::function<void(common::ProgramFrame&)>& body);
 

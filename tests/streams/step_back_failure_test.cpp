@@ -16,6 +16,7 @@
 #include "streams/stream_routing_rewrite.h"
 #include "streams/stream_scenario.h"
 #include "tests/streams/brenlow_study.h"
+#include "tests/support/in_process.h"
 
 using namespace brenlow_test;
 using testing_support::read_file;
@@ -24,44 +25,23 @@ using testing_support::write_file;
 
 namespace {
 
-struct Captured {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing_support::Captured;
 
 // Runs Brenlow's phases in-process in `dir`; `before_rewrite` sees the frame once
 // both stream-routing files are open.
 Captured run_phases(const TempDir& dir, const std::function<void(common::ProgramFrame&)>& before_rewrite) {
-  const std::string out_path = (dir / "..stdout").string();
-  const std::string err_path = (dir / "..stderr").string();
-  int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  const char* argv[] = {"Brenlow", "streams.par"};
-  int status;
-  {
-    common::ProgramFrame frame("Brenlow", common::kStreamProfile, out, err);
-    status = common::run_program(frame, 2, argv, [&](common::ProgramFrame& f) {
-      auto s = std::make_unique<streams::StreamScenario>();
-      streams::read_scenario_parameters(f, *s);
-      streams::write_parameter_echo(f, *s);
-      streams::read_stream_names(f, *s);
-      streams::open_stream_routing_files(f, *s);
-      before_rewrite(f);
-      streams::copy_stream_network(f, *s);
-      streams::rewrite_stress_periods(f, *s);
-      streams::close_stream_routing_files(f);
-    });
-  }
-  std::filesystem::current_path(old);
-  ::close(out);
-  ::close(err);
-  Captured c{status, read_file(out_path), read_file(err_path)};
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
-  return c;
+  return testing_support::run_in_process(
+      dir.path(), "Brenlow", common::kStreamProfile, {"streams.par"}, [&](common::ProgramFrame& f) {
+        auto s = std::make_unique<streams::StreamScenario>();
+        streams::read_scenario_parameters(f, *s);
+        streams::write_parameter_echo(f, *s);
+        streams::read_stream_names(f, *s);
+        streams::open_stream_routing_files(f, *s);
+        before_rewrite(f);
+        streams::copy_stream_network(f, *s);
+        streams::rewrite_stress_periods(f, *s);
+        streams::close_stream_routing_files(f);
+      });
 }
 
 class BrenlowStepBack : public ::testing::Test {

@@ -167,26 +167,7 @@ std::string expected_counts(const std::map<int, std::string>& records, int last)
 Captured run_in_process(const std::filesystem::path& dir,
                         const std::function<void(common::ProgramFrame&)>& body,
                         const std::vector<std::string>& args) {
-  const std::string out_path = (dir / "..stdout").string();
-  const std::string err_path = (dir / "..stderr").string();
-  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  std::vector<const char*> argv{"Ostrelly"};
-  for (const auto& a : args) argv.push_back(a.c_str());
-  int status;
-  {
-    common::ProgramFrame frame("Ostrelly", common::kWellProfile, out, err);
-    status = common::run_program(frame, static_cast<int>(argv.size()), argv.data(), body);
-  }
-  std::filesystem::current_path(old);
-  ::close(out);
-  ::close(err);
-  Captured c{status, testing_support::read_file(out_path), testing_support::read_file(err_path)};
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
-  return c;
+  return testing_support::run_in_process(dir, "Ostrelly", common::kWellProfile, args, body);
 }
 
 }  // namespace well_study

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/program_frame.h"
+#include "tests/support/in_process.h"
 #include "tests/support/program_runner.h"
 
 namespace well_study {
@@ -115,11 +116,7 @@ std::vector<std::string> default_head();
 
 // Runs `body` in-process as a program frame would, inside `dir`, with the console
 // and the error stream captured; p.par (or `args`) is the parameter file.
-struct Captured {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Captured = testing_support::Captured;
 Captured run_in_process(const std::filesystem::path& dir,
                         const std::function<void(common::ProgramFrame&)>& body,
                         const std::vector<std::string>& args = {"p.par"});
