@@ -73,14 +73,14 @@ std::string shortest(float v) {
 // as "_" while the read has left it unchanged.
 class Items {
  public:
-  explicit Items(std::string_view spec) {
+  explicit Items(std::string_view kinds) {
     std::vector<std::string> words;
     std::size_t i = 0;
-    while (i < spec.size()) {
-      while (i < spec.size() && spec[i] == ' ') ++i;
+    while (i < kinds.size()) {
+      while (i < kinds.size() && kinds[i] == ' ') ++i;
       std::size_t j = i;
-      while (j < spec.size() && spec[j] != ' ') ++j;
-      if (j > i) words.emplace_back(spec.substr(i, j - i));
+      while (j < kinds.size() && kinds[j] != ' ') ++j;
+      if (j > i) words.emplace_back(kinds.substr(i, j - i));
       i = j;
     }
     slots_.reserve(words.size());
@@ -110,7 +110,7 @@ class Items {
           list_.push_back({ListItem::Type::Text, s.t.data(), s.count, s.length});
           break;
         case 'c': list_.push_back(list_call(&Items::note, this)); break;
-        default: ADD_FAILURE() << "bad item spec " << spec;
+        default: ADD_FAILURE() << "bad item kinds " << kinds;
       }
     }
   }
@@ -170,9 +170,9 @@ struct Outcome {
   std::vector<std::string> calls;
 };
 
-Outcome read_once(std::string_view content, std::string_view spec, Road road) {
+Outcome read_once(std::string_view content, std::string_view kinds, Road road) {
   Input in(content);
-  Items items(spec);
+  Items items(kinds);
   Outcome o;
   // The fast road takes only a line that is already in the buffer, as every line
   // but the first of a block is; the first read of a channel finds it empty.
@@ -196,7 +196,7 @@ Outcome read_once(std::string_view content, std::string_view spec, Road road) {
 
 struct Case {
   std::string_view input;
-  std::string_view spec;
+  std::string_view kinds;
   std::string_view values;  // after the read, also when it faulted
   std::string_view fault;   // the cause, or empty when the read succeeds
   std::string_view rest;    // where the next read starts (checked when no fault)
@@ -208,9 +208,9 @@ void check(const std::vector<Case>& cases) {
     for (bool with_crlf : {false, true}) {
       std::string input = with_crlf ? crlf(c.input) : std::string(c.input);
       std::string rest = with_crlf ? crlf(c.rest) : std::string(c.rest);
-      SCOPED_TRACE(::testing::Message() << "input \"" << input << "\" items \"" << c.spec << "\"");
-      Outcome usual = read_once(input, c.spec, Road::Usual);
-      Outcome general = read_once(input, c.spec, Road::GeneralOnly);
+      SCOPED_TRACE(::testing::Message() << "input \"" << input << "\" items \"" << c.kinds << "\"");
+      Outcome usual = read_once(input, c.kinds, Road::Usual);
+      Outcome general = read_once(input, c.kinds, Road::GeneralOnly);
       EXPECT_EQ(usual.values, c.values);
       EXPECT_EQ(usual.fault, c.fault);
       if (c.fault.empty()) {
@@ -561,7 +561,7 @@ TEST(FreeFormatRead, TryReadReturnsTheFailureAndKeepsTheValue) {
 TEST(FreeFormatRead, CallsComeOnceWhenTheReadGetsThere) {
   struct CallCase {
     std::string_view input;
-    std::string_view spec;
+    std::string_view kinds;
     std::vector<std::string> calls;
     std::string_view values;
     std::string_view fault;
@@ -577,8 +577,8 @@ TEST(FreeFormatRead, CallsComeOnceWhenTheReadGetsThere) {
   };
   for (const CallCase& c : cases) {
     for (Road road : {Road::Usual, Road::GeneralOnly}) {
-      SCOPED_TRACE(::testing::Message() << c.input << " " << c.spec << " general " << (road == Road::GeneralOnly));
-      Outcome o = read_once(c.input, c.spec, road);
+      SCOPED_TRACE(::testing::Message() << c.input << " " << c.kinds << " general " << (road == Road::GeneralOnly));
+      Outcome o = read_once(c.input, c.kinds, road);
       EXPECT_EQ(o.calls, c.calls);
       EXPECT_EQ(o.values, c.values);
       EXPECT_EQ(o.fault, c.fault);
@@ -603,7 +603,7 @@ TEST(FreeFormatRead, FaultNamesTheStatementAndTheChannel) {
 TEST(FreeFormatRead, ValuesAcrossTheBufferEdge) {
   struct EdgeCase {
     std::string content;
-    std::string_view spec;
+    std::string_view kinds;
     std::string_view values;
     std::string_view rest;
   };
@@ -622,8 +622,8 @@ TEST(FreeFormatRead, ValuesAcrossTheBufferEdge) {
   };
   for (const EdgeCase& c : cases) {
     for (Road road : {Road::Usual, Road::GeneralOnly}) {
-      SCOPED_TRACE(::testing::Message() << c.spec << " " << c.values);
-      Outcome o = read_once(c.content, c.spec, road);
+      SCOPED_TRACE(::testing::Message() << c.kinds << " " << c.values);
+      Outcome o = read_once(c.content, c.kinds, road);
       EXPECT_EQ(o.fault, "");
       EXPECT_EQ(o.values, c.values);
       EXPECT_EQ(o.rest, c.rest);
@@ -635,8 +635,8 @@ TEST(FreeFormatRead, ValuesAcrossTheBufferEdge) {
 // channel's offset after it; the series stops at the first fault.
 std::vector<std::string> read_series(Channel& ch, const std::vector<std::string_view>& specs, Road road) {
   std::vector<std::string> r;
-  for (std::string_view spec : specs) {
-    Items items(spec);
+  for (std::string_view kinds : specs) {
+    Items items(kinds);
     std::string fault;
     try {
       if (road == Road::GeneralOnly)
