@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     }
     {
       common::ProgramFrame frame("bench", common::kWellProfile, null_fd, null_fd);
-      common::Channel& ch = frame.open(1, 16, listing.string(), common::OpenMode::Default);
+      common::Channel& ch = frame.open(1, 16, listing.string(), common::OpenMode::Default,
+                                                  common::Use::Input);
       std::int32_t i[5];
       double d[6];
       float f[5];

@@ -75,7 +75,7 @@ void BinaryRecordReader::read_grid(int statement, Grid<double>& grid) {
 }
 
 BinaryRecordReader open_binary(ProgramFrame& frame, int statement, int unit, std::string_view name) {
-  return BinaryRecordReader(frame.open(statement, unit, name, OpenMode::Default, RecordKind::Binary));
+  return BinaryRecordReader(frame.open(statement, unit, name, OpenMode::Default, Use::Input, RecordKind::Binary));
 }
 
 }  // namespace common

@@ -1,6 +1,7 @@
 #include "common/channel.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,11 +40,25 @@ Channel::~Channel() {
 
 std::uint64_t Channel::offset() const { return in_base_ + static_cast<std::uint64_t>(cur - in_.data()); }
 
+namespace {
+// A descriptor that the run did not open may have been left non-blocking by
+// whoever started it: wait until it is ready rather than fail.
+void wait_until_ready(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+}  // namespace
+
 std::size_t Channel::read_some(int statement, char* dst, std::size_t n) {
   for (;;) {
     ssize_t got = ::read(fd_, dst, n);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_until_ready(fd_, POLLIN);
+      continue;
+    }
     raise_fault(statement, *this, system_error_text(errno));
   }
 }
@@ -54,13 +69,15 @@ void Channel::keep_and_read(int statement, bool keep_unread) {
   char* base = in_.data();
   std::size_t pos = static_cast<std::size_t>(cur - base);
   std::size_t end = static_cast<std::size_t>(lim - base);
-  // Start of the line that holds the byte two before the read position.
+  // The line that holds the byte two before the read position, with the line
+  // feed before it: a step back must see where the line starts, also on an input
+  // that cannot be positioned.
   std::size_t keep = pos;
   if (pos >= 2) {
     std::size_t floor = pos > kKeepLimit ? pos - kKeepLimit : 0;
     std::size_t i = pos - 2;
     for (;;) {
-      if (base[i] == '\n') { keep = i + 1; break; }
+      if (base[i] == '\n') { keep = i; break; }
       if (i == floor) { keep = (floor == 0 && in_base_ == 0) ? 0 : pos; break; }
       --i;
     }
@@ -241,29 +258,47 @@ void Channel::end_record(int statement) {
     cut_pending_ = false;
   }
   committed_ = end_;
-  if (flush_each_record_)
-    flush_quietly();  // the console: a closed or full standard output stops nothing
-  else if (committed_ >= kFlushThreshold)
-    flush(statement);
+  if (flush_each_record_ || committed_ >= kFlushThreshold) flush(statement);
 }
 
 void Channel::flush(int statement) {
+  if (write_error_ != 0 && committed_ > 0) write_failed(statement, write_error_, 0);
   std::size_t done = 0;
   while (done < committed_) {
     ssize_t got = ::write(fd_, out_.data() + done, committed_ - done);
     if (got < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      std::memmove(out_.data(), out_.data() + done, end_ - done);
-      committed_ -= done;
-      end_ -= done;
-      raise_fault(statement, *this, system_error_text(e));
+      const int e = errno;
+      if (e == EINTR) continue;
+      if (e == EAGAIN || e == EWOULDBLOCK) {
+        wait_until_ready(fd_, POLLOUT);
+        continue;
+      }
+      write_failed(statement, e, done);
     }
     done += static_cast<std::size_t>(got);
   }
   if (end_ > committed_) std::memmove(out_.data(), out_.data() + committed_, end_ - committed_);
   end_ -= committed_;
   committed_ = 0;
+}
+
+// `written` bytes of the completed records reached the file before the write
+// failed. A regular file is cut back to the end of the last whole record among
+// them (records hold no line feed but their end), so it holds whole records only.
+void Channel::write_failed(int statement, int error_number, std::size_t written) {
+  struct stat st;
+  if (written > 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::size_t whole = written;
+    while (whole > 0 && out_[whole - 1] != '\n') --whole;
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0 && whole < written) {
+      const off_t end = at - static_cast<off_t>(written - whole);
+      if (::ftruncate(fd_, end) == 0) ::lseek(fd_, end, SEEK_SET);
+    }
+  }
+  write_error_ = error_number;
+  committed_ = end_ = 0;
+  raise_fault(statement, *this, system_error_text(error_number));
 }
 
 void Channel::flush_quietly() noexcept {

@@ -13,6 +13,13 @@ namespace common {
 enum class OpenMode { ExistenceCheck, Default, Replace };
 enum class RecordKind { Text, Binary };
 enum class Access { ReadWrite, ReadOnly, WriteOnly };
+// What a channel of the run does with its file. Only a pipe's open tells them
+// apart: a run holds just its own end of a pipe, so that it never waits on itself.
+enum class Use { Input, Output };
+
+// The unit of a channel that is not one of the run's files (standard output): its
+// faults are reported without the channel part.
+inline constexpr int kNoUnit = -1;
 
 class Channel {
  public:
@@ -77,26 +84,31 @@ class Channel {
     char* p = reserve(n);
     for (std::size_t i = 0; i < n; ++i) p[i] = ' ';
   }
-  // Gives back the last n bytes of the record under construction.
-  void unput(std::size_t n) { end_ -= n; }
   std::size_t record_size() const { return end_ - committed_; }
   char* record_data() { return out_.data() + committed_; }
   // Completes the record with CR LF. Faults on a connection that may only be read.
   void end_record(int statement);
   // Forgets the record under construction.
   void drop_record() { end_ = committed_; }
-  // Hands every completed record to the file.
+  // Hands every completed record to the file. A write that fails faults with the
+  // system's text; a regular file is then cut back to its last whole record, the
+  // records not yet written are dropped, and every later write fails the same way,
+  // so no byte is ever sent twice.
   void flush(int statement);
   // Flush, ignoring errors (the run is already ending by a fault).
   void flush_quietly() noexcept;
   // Hands every record to the file as soon as it is complete (the console, so
   // that a long run shows its progress).
   void set_flush_each_record(bool on) { flush_each_record_ = on; }
+  // Every write from now on fails with this error number (a console whose
+  // descriptor was closed when the run started).
+  void fail_writes(int error_number) { write_error_ = error_number; }
 
  private:
   void grow_output(std::size_t n);
   std::size_t read_some(int statement, char* dst, std::size_t n);
   void keep_and_read(int statement, bool keep_unread);
+  [[noreturn]] void write_failed(int statement, int error_number, std::size_t written);
 
   int unit_;
   int fd_;
@@ -107,6 +119,7 @@ class Channel {
   bool owns_fd_;
   int injected_step_back_error_ = 0;
   bool flush_each_record_ = false;
+  int write_error_ = 0;  // the error of a failed write; every later write fails with it
 
   std::vector<char> in_;
   std::uint64_t in_base_ = 0;  // file offset of in_[0]

@@ -33,6 +33,25 @@ std::string open_cause(int e, std::string_view name) {
   }
 }
 
+// Descriptors 0 to 2 that are closed get /dev/null, so that no file the run opens
+// takes their numbers (a console record would then land in that file). Returns a
+// mask of those that were closed.
+unsigned hold_standard_descriptors() {
+  unsigned closed = 0;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closed |= 1u << fd;
+    const int held = ::open("/dev/null", O_RDWR);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+  return closed;
+}
+
+bool was_closed(unsigned mask, int fd) { return fd >= 0 && fd <= 2 && (mask & (1u << fd)) != 0; }
+
 void write_all(int fd, std::string_view s) {
   while (!s.empty()) {
     ssize_t got = ::write(fd, s.data(), s.size());
@@ -48,19 +67,26 @@ void write_all(int fd, std::string_view s) {
 ProgramFrame::ProgramFrame(std::string_view deliverable, const StartupProfile& profile,
                            int console_fd, int error_fd)
     : deliverable_(deliverable), profile_(profile), error_fd_(error_fd) {
-  console_ = std::make_unique<Channel>(kConsoleUnit, console_fd, std::string(), Access::WriteOnly,
+  const unsigned closed = hold_standard_descriptors();
+  console_ = std::make_unique<Channel>(kNoUnit, console_fd, std::string(), Access::WriteOnly,
                                        RecordKind::Text, false, false);
   console_->set_flush_each_record(true);
+  // A console that was closed cannot be written: its first record is a write
+  // that meets an error. A closed error stream just loses the report.
+  if (was_closed(closed, console_fd)) console_->fail_writes(EBADF);
 }
 
 ProgramFrame::~ProgramFrame() = default;
 
 Channel& ProgramFrame::open(int statement, int unit, std::string_view given, OpenMode mode,
-                            RecordKind kind) {
+                            Use use, RecordKind kind) {
   close(statement, unit);  // a channel holds one file at a time
   std::string name(trim_trailing(given));
+  // The system takes a name only up to a NUL: such a name would open another file.
+  if (name.find('\0') != std::string::npos) raise_fault(statement, unit, name, open_cause(EINVAL, name));
   struct stat st;
-  if (::stat(name.c_str(), &st) == 0) {
+  const bool exists = ::stat(name.c_str(), &st) == 0;
+  if (exists) {
     for (const auto& c : channels_) {
       if (!c || c->unit() == unit) continue;
       struct stat other;
@@ -70,9 +96,19 @@ Channel& ProgramFrame::open(int statement, int unit, std::string_view given, Ope
   }
   const int trunc = mode == OpenMode::Replace ? O_TRUNC : 0;
   Access access = Access::ReadWrite;
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | trunc, 0666);
+  int fd;
+  if (exists && S_ISFIFO(st.st_mode)) {
+    // Reading and writing would make the run a writer of the pipe it reads, which
+    // then never ends: take only the run's own end, and wait for the other one.
+    access = use == Use::Input ? Access::ReadOnly : Access::WriteOnly;
+    do {
+      fd = ::open(name.c_str(), (use == Use::Input ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+  } else {
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | trunc, 0666);
+  }
   int e = fd < 0 ? errno : 0;
-  if (fd < 0 && lack_of_access(e)) {
+  if (fd < 0 && lack_of_access(e) && !(exists && S_ISFIFO(st.st_mode))) {
     access = Access::ReadOnly;
     fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     e = fd < 0 ? errno : 0;
@@ -98,6 +134,7 @@ Channel& ProgramFrame::open(int statement, int unit, std::string_view given, Ope
 
 bool ProgramFrame::open_existing(int unit, std::string_view given) {
   std::string name(trim_trailing(given));
+  if (name.find('\0') != std::string::npos) return false;
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
@@ -142,7 +179,7 @@ void ProgramFrame::finish(int statement) {
     c->flush(statement);
     c.reset();
   }
-  console_->flush_quietly();
+  console_->flush(statement);
 }
 
 void ProgramFrame::finish_quietly() noexcept {
@@ -179,8 +216,10 @@ int end_by_fault(ProgramFrame& frame, const Fault& fault) noexcept {
 
 int run_program(ProgramFrame& frame, int argc, const char* const* argv,
                 const std::function<void(ProgramFrame&)>& body) {
-  // A console that went away must not kill the run before its files are complete.
+  // A console that went away or a file that reaches the size limit is a write
+  // that fails: the run ends with its report, not killed by a signal.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   try {
     try {
       frame.start_up(argc, argv);

@@ -28,9 +28,10 @@ inline constexpr StartupProfile kResultsProfile{"Usage: Pelmark <parameter file>
 class ProgramFrame {
  public:
   static constexpr int kMaxUnit = 99;
-  static constexpr int kConsoleUnit = 6;
 
-  // console_fd and error_fd let tests capture the two streams.
+  // Holds descriptors 0 to 2 first (any that is closed gets /dev/null and, for the
+  // console, its writes fail). console_fd and error_fd let tests capture the two
+  // streams.
   ProgramFrame(std::string_view deliverable, const StartupProfile& profile, int console_fd = 1,
                int error_fd = 2);
   ~ProgramFrame();
@@ -43,7 +44,7 @@ class ProgramFrame {
   const std::string& parameter_file_name() const { return parameter_file_name_; }
 
   // Default or replace open; faults when the file cannot be connected.
-  Channel& open(int statement, int unit, std::string_view name, OpenMode mode,
+  Channel& open(int statement, int unit, std::string_view name, OpenMode mode, Use use,
                 RecordKind kind = RecordKind::Text);
   // Existence-check open: false when the file does not exist or cannot be read.
   bool open_existing(int unit, std::string_view name);

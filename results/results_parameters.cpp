@@ -92,7 +92,8 @@ void read_results_parameters(common::ProgramFrame& frame, ResultsState& s) {
   s.budget = s.budget_switch.view() == "BUDGET";
 
   build_names(s);
-  frame.open(stmt::kOpenListing, kListingUnit, s.names.listing.trimmed(), common::OpenMode::Default);
+  frame.open(stmt::kOpenListing, kListingUnit, s.names.listing.trimmed(), common::OpenMode::Default,
+             common::Use::Input);
   if (s.budget) open_budget_files(frame, s);
 
   common::write_free_format(console, stmt::kPromptMaskName, "Mask filename: ");
@@ -115,7 +116,7 @@ void read_results_parameters(common::ProgramFrame& frame, ResultsState& s) {
     if (s.variant == Variant::Pelmark)
       s.head_file = common::open_binary(frame, stmt::kOpenHeads, kHeadUnit, s.names.heads.trimmed());
     frame.open(stmt::kOpenHydrograph, kHydrographUnit, s.names.hydrograph.trimmed(),
-               common::OpenMode::Default);
+               common::OpenMode::Default, common::Use::Output);
     for (int i = 1; i <= s.nhyd; ++i) read_point(frame, s, i);
     write_hydrograph_header(frame.channel(kHydrographUnit), s);
   }

@@ -18,7 +18,7 @@ void open_budget_summary(common::ProgramFrame& frame, ResultsState& s) {
   common::write_free_format(frame.console(), stmt::kEchoSummaryName,
                             "write flow budget summary to ", s.names.summary.trimmed());
   common::Channel& out = frame.open(stmt::kOpenSummary, kSummaryUnit, s.names.summary.trimmed(),
-                                    common::OpenMode::Replace);
+                                    common::OpenMode::Replace, common::Use::Output);
   common::write_formatted(out, stmt::kWriteSummaryHeader, format, kSummaryHeader);
 }
 

@@ -14,7 +14,8 @@ void read_zone_mask(common::ProgramFrame& frame, ResultsState& s) {
   const common::RecordFormat format(mask_format.view());
 
   common::Channel& in =
-      frame.open(stmt::kOpenMask, kMaskUnit, s.mask_name.trimmed(), common::OpenMode::Default);
+      frame.open(stmt::kOpenMask, kMaskUnit, s.mask_name.trimmed(), common::OpenMode::Default,
+                 common::Use::Input);
   for (int r = 1; r <= common::kGridRows; ++r) {
     std::span<std::int32_t> row(&s.ibound(1, r), common::kGridColumns);
     common::read_formatted(in, stmt::kReadMaskRow, format, row);

@@ -10,7 +10,7 @@ namespace streams {
 
 void read_stream_names(common::ProgramFrame& frame, StreamScenario& s) {
   common::Channel& in = frame.open(stmt::kOpenStreamNameFile, 1, s.stream_name_file.view(),
-                                   common::OpenMode::Default);
+                                   common::OpenMode::Default, common::Use::Input);
   common::Text<80> head;  // the file's first value says nothing Brenlow needs
   common::read_free_format(in, stmt::kReadStreamNameFileHead, head);
   const common::RecordFormat& line = formats().whole_line;

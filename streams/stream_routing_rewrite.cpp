@@ -132,9 +132,10 @@ std::int32_t rewrite_item5(common::Channel& in, common::Channel& out, const Stre
 }  // namespace
 
 void open_stream_routing_files(common::ProgramFrame& frame, const StreamScenario& s) {
-  frame.open(stmt::kOpenModelInput, kIn, s.model_input_name.view(), common::OpenMode::Default);
+  frame.open(stmt::kOpenModelInput, kIn, s.model_input_name.view(), common::OpenMode::Default,
+             common::Use::Input);
   frame.open(stmt::kOpenScenarioOutput, kOut, s.scenario_output_name.view(),
-             common::OpenMode::Default);
+             common::OpenMode::Default, common::Use::Output);
 }
 
 void copy_stream_network(common::ProgramFrame& frame, const StreamScenario& s) {

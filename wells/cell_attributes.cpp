@@ -56,7 +56,8 @@ void prefetch_cell(void* context) {
 }  // namespace
 
 void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, CellAttributes& cells) {
-  common::Channel& in = frame.open(stmt::kOpenCellFile, 1, name, common::OpenMode::Default);
+  common::Channel& in = frame.open(stmt::kOpenCellFile, 1, name, common::OpenMode::Default,
+                                   common::Use::Input);
 
   common::Text<128> header;
   common::read_free_format(in, stmt::kReadCellHeader, header);

@@ -31,15 +31,17 @@ const Formats& formats() {
 
 void open_files(common::ProgramFrame& frame, WellsRun& run) {
   using common::OpenMode;
+  using common::Use;
   const ScenarioParameters& p = run.params;
   run.model_list = &frame.open(stmt::kOpenModelWellList, kModelWellListUnit,
-                               p.model_well_list.view(), OpenMode::Default);
+                               p.model_well_list.view(), OpenMode::Default, Use::Input);
   run.scenario_list = &frame.open(stmt::kOpenScenarioList, kScenarioListUnit,
-                                  p.scenario_well_list.view(), OpenMode::Default);
+                                  p.scenario_well_list.view(), OpenMode::Default,
+                                  Use::Output);
   run.basin_list = &frame.open(stmt::kOpenBasinList, kBasinListUnit, p.basin_well_list.view(),
-                               OpenMode::Default);
+                               OpenMode::Default, Use::Output);
   run.count_file = &frame.open(stmt::kOpenCountFile, kCountFileUnit, p.period_count_file.view(),
-                               OpenMode::Default);
+                               OpenMode::Default, Use::Output);
 }
 
 // Header lines and leading block, copied as they are (in Ostrund, layer 1).

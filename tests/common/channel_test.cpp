@@ -1,7 +1,11 @@
 #include "common/channel.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstring>
@@ -159,6 +163,85 @@ TEST(ChannelPipe, StepBackThatCannotPositionTheInputFails) {
   }
   EXPECT_EQ(read_line(ch), "z");  // a failed step back leaves the position
   writer.join();
+}
+
+// A line that the input delivered in two parts, the buffer refilled between them,
+// can be read again from an input that cannot be positioned.
+TEST(ChannelPipe, StepBackToALineSplitByARefill) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "first\nsec", 9), 9);
+  std::atomic<bool> first_read{false};
+  std::jthread writer([&] {
+    while (!first_read) std::this_thread::yield();
+    EXPECT_EQ(::write(fds[1], "ond\nthird\n", 10), 10);
+    ::close(fds[1]);
+  });
+  Channel ch(1, fds[0], "model.sfr", Access::ReadOnly, RecordKind::Text, false, true);
+  EXPECT_EQ(read_line(ch), "first");
+  first_read = true;
+  EXPECT_EQ(read_line(ch), "second");
+  EXPECT_EQ(ch.step_back(), 0);
+  EXPECT_EQ(read_line(ch), "second");
+  EXPECT_EQ(read_line(ch), "third");
+}
+
+// A write that fails leaves the records before it whole in the file, and none of
+// the failed bytes is ever sent again, however often the channel is flushed.
+TEST_F(ChannelFiles, FailedWriteKeepsWholeRecordsAndNeverSendsAgain) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto ch = output("");
+  ch->put("one");
+  ch->end_record(kStmt);
+  ch->put("two-two");
+  ch->end_record(kStmt);
+  ch->put("three");
+  ch->end_record(kStmt);
+  rlimit small = old;
+  small.rlim_cur = 8;  // "one\r\n" and 3 bytes of the next record fit
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string cause;
+  try {
+    ch->flush(kStmt);
+  } catch (const Fault& f) {
+    cause = f.cause;
+    EXPECT_EQ(f.unit, 22);
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_EQ(cause, std::strerror(EFBIG));
+  EXPECT_EQ(out_file(), "one\r\n");
+  ch->flush_quietly();
+  EXPECT_EQ(out_file(), "one\r\n");
+  // The file could take more now, but the channel stays failed.
+  ch->put("four");
+  ch->end_record(kStmt);
+  EXPECT_THROW(ch->flush(kStmt), Fault);
+  ch->flush_quietly();
+  EXPECT_EQ(out_file(), "one\r\n");
+  EXPECT_EQ(ch->record_size(), 0u);
+}
+
+// A console that nobody reads: its first record faults, and it holds nothing
+// afterwards, so the records of a long run cannot pile up in it.
+TEST(ChannelPipe, ConsoleWriteThatFailsHoldsNothing) {
+  ::signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  Channel console(kNoUnit, fds[1], "", Access::WriteOnly, RecordKind::Text, false, true);
+  console.set_flush_each_record(true);
+  for (int i = 0; i < 3; ++i) {
+    try {
+      write_free_format(console, kStmt, std::string(1000, 'c'));
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.unit, kNoUnit);
+      EXPECT_EQ(f.cause, std::strerror(EPIPE));
+    }
+    EXPECT_EQ(console.record_size(), 0u);
+  }
 }
 
 // Only completed records reach the file, each ended by CR LF.

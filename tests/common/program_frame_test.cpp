@@ -84,7 +84,7 @@ TEST(Fault, ReportHasTwoLinesAndCompletedRecordsStay) {
   write_file(dir / "p.par", "x\n");
   write_file(dir / "out.txt", "old content that is longer than the new\n");
   auto r = run_in(dir, {"p.par"}, [](ProgramFrame& f) {
-    Channel& out = f.open(10, 22, "out.txt  ", OpenMode::Default);
+    Channel& out = f.open(10, 22, "out.txt  ", OpenMode::Default, Use::Output);
     write_free_format(out, 11, "first");
     out.put("half a record");  // interrupted by the fault below
     raise_fault(12, out, "End of file");
@@ -137,8 +137,8 @@ TEST(Open, UntouchedOutputKeepsItsContentAndMissingInputIsCreatedEmpty) {
   write_file(dir / "p.par", "x\n");
   write_file(dir / "keep.txt", "keep me\n");
   auto r = run_in(dir, {"p.par"}, [](ProgramFrame& f) {
-    f.open(1, 21, "new_input", OpenMode::Default);
-    f.open(2, 22, "keep.txt", OpenMode::Default);
+    f.open(1, 21, "new_input", OpenMode::Default, Use::Input);
+    f.open(2, 22, "keep.txt", OpenMode::Default, Use::Output);
     raise_fault(3, "stop");
   });
   EXPECT_EQ(r.status, 2);
@@ -152,7 +152,7 @@ TEST(Open, ReplaceModeEmptiesAtOnce) {
   write_file(dir / "p.par", "x\n");
   write_file(dir / "sum.bgt", "old\n");
   run_in(dir, {"p.par"}, [](ProgramFrame& f) {
-    f.open(1, 31, "sum.bgt", OpenMode::Replace);
+    f.open(1, 31, "sum.bgt", OpenMode::Replace, Use::Output);
     raise_fault(3, "stop");
   });
   EXPECT_EQ(read_file(dir / "sum.bgt"), "");
@@ -179,8 +179,8 @@ TEST(Open, FaultCauses) {
   std::filesystem::create_symlink("same.txt", dir / "sym.txt");
   for (const auto& c : cases) {
     auto r = run_in(dir, {"p.par"}, [&](ProgramFrame& f) {
-      f.open(1, 21, "same.txt", OpenMode::Default);
-      f.open(5, 23, c.name, OpenMode::Default);
+      f.open(1, 21, "same.txt", OpenMode::Default, Use::Input);
+      f.open(5, 23, c.name, OpenMode::Default, Use::Output);
     });
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.err, "At line 5 of file Ostrelly (unit = 23, file = '" + c.name + "')\nError: " +
@@ -195,7 +195,7 @@ TEST(Open, ReadOnlyFileOpensAndFirstWriteFaults) {
   write_file(dir / "ro.txt", "old\n");
   std::filesystem::permissions(dir / "ro.txt", std::filesystem::perms::owner_read);
   auto r = run_in(dir, {"p.par"}, [](ProgramFrame& f) {
-    Channel& c = f.open(1, 22, "ro.txt", OpenMode::Default);
+    Channel& c = f.open(1, 22, "ro.txt", OpenMode::Default, Use::Output);
     write_free_format(c, 9, "new");
   });
   EXPECT_EQ(r.status, 2);
@@ -270,7 +270,7 @@ TEST(Open, AccessFallbacksAsAnOrdinaryUser) {
   } cases[] = {
       {"reading only: the file is read, the first write faults", "p.par",
        [](ProgramFrame& f) {
-         Channel& c = f.open(5, 22, "ro.txt", OpenMode::Default);
+         Channel& c = f.open(5, 22, "ro.txt", OpenMode::Default, Use::Output);
          Text<10> line;
          read_formatted(c, 6, RecordFormat("(a)"), line);
          write_free_format(f.console(), 7, line.trimmed());
@@ -279,19 +279,19 @@ TEST(Open, AccessFallbacksAsAnOrdinaryUser) {
        2, crlf(" Open p.par\n old\n"),
        "At line 8 of file Ostrelly (unit = 22, file = 'ro.txt')\nError: Cannot write to file opened for READ\n"},
       {"writing only: the file is cut at the first record", "p.par",
-       [](ProgramFrame& f) { write_free_format(f.open(5, 22, "wo.txt", OpenMode::Default), 6, "new"); },
+       [](ProgramFrame& f) { write_free_format(f.open(5, 22, "wo.txt", OpenMode::Default, Use::Output), 6, "new"); },
        0, crlf(" Open p.par\n"), ""},
       {"replace, writing only: emptied at the open", "p.par",
        [](ProgramFrame& f) {
-         f.open(5, 31, "wo.bgt", OpenMode::Replace);
+         f.open(5, 31, "wo.bgt", OpenMode::Replace, Use::Output);
          raise_fault(6, "stop");
        },
        2, crlf(" Open p.par\n"), "At line 6 of file Ostrelly\nError: stop\n"},
-      {"no access at all", "p.par", [](ProgramFrame& f) { f.open(5, 23, "none.txt", OpenMode::Default); },
+      {"no access at all", "p.par", [](ProgramFrame& f) { f.open(5, 23, "none.txt", OpenMode::Default, Use::Output); },
        2, crlf(" Open p.par\n"),
        "At line 5 of file Ostrelly (unit = 23, file = 'none.txt')\nError: Permission denied trying to open file 'none.txt'\n"},
       {"a missing file in a directory that may not be written", "p.par",
-       [](ProgramFrame& f) { f.open(5, 24, "ndir/new.txt", OpenMode::Default); }, 2, crlf(" Open p.par\n"),
+       [](ProgramFrame& f) { f.open(5, 24, "ndir/new.txt", OpenMode::Default, Use::Output); }, 2, crlf(" Open p.par\n"),
        "At line 5 of file Ostrelly (unit = 24, file = 'ndir/new.txt')\nError: Permission denied trying to open file 'ndir/new.txt'\n"},
       {"a parameter file that may not be read", "none.par", nothing, 0,
        crlf(" Open none.par\n Error opening none.par\n"), ""},

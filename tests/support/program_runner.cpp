@@ -1,6 +1,7 @@
 #include "tests/support/program_runner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ std::filesystem::path program_path(std::string_view name) {
 }
 
 ProgramResult run_program(std::string_view program, const std::vector<std::string>& args,
-                          const std::filesystem::path& dir) {
+                          const std::filesystem::path& dir, const RunOptions& options) {
   TempDir capture;
   const std::string out_path = (capture / "stdout").string();
   const std::string err_path = (capture / "stderr").string();
@@ -32,13 +33,37 @@ ProgramResult run_program(std::string_view program, const std::vector<std::strin
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    using Console = RunOptions::Console;
     int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = -1;
+    switch (options.console) {
+      case Console::Captured:
+      case Console::Closed: out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); break;
+      case Console::Full: out = ::open("/dev/full", O_WRONLY); break;
+      case Console::Unread: {
+        int p[2];
+        if (::pipe(p) == 0) {
+          ::close(p[0]);
+          out = p[1];
+        }
+        break;
+      }
+    }
     int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    if (options.console == Console::Closed) ::close(1);
+    if (options.error_stream_closed) ::close(2);
+    if (options.file_size_limit >= 0) {
+      const rlimit lim{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(127);
+    }
+    ::alarm(options.timeout_seconds);
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }

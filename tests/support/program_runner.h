@@ -17,10 +17,26 @@ struct ProgramResult {
 // Path of a built program (Ostrelly, Brenlow, ...).
 std::filesystem::path program_path(std::string_view name);
 
+// The surroundings of a run that tests may change.
+struct RunOptions {
+  enum class Console {
+    Captured,  // standard output goes to ProgramResult::out
+    Closed,    // descriptor 1 is closed
+    Full,      // /dev/full: every write fails with ENOSPC
+    Unread,    // a pipe whose reading end is closed: every write fails with EPIPE
+  };
+  Console console = Console::Captured;
+  bool error_stream_closed = false;
+  long long file_size_limit = -1;  // bytes any file the run writes may reach; -1: no limit
+  // A run still going after this long is killed, so a hang fails its test
+  // (status -1) instead of stopping the suite.
+  unsigned timeout_seconds = 120;
+};
+
 // Runs `program` with exactly `args` (the program name not included) in `dir`,
-// with standard input closed to reading nothing.
+// with standard input reading nothing.
 ProgramResult run_program(std::string_view program, const std::vector<std::string>& args,
-                          const std::filesystem::path& dir);
+                          const std::filesystem::path& dir, const RunOptions& options = {});
 
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, std::string_view content);
