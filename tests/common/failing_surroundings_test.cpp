@@ -277,7 +277,9 @@ TEST(PipeInput, ReadsLikeAFileOfWhatThePipeCarried) {
 void expect_whole_records(const std::string& got, const std::string& full) {
   ASSERT_LE(got.size(), full.size());
   EXPECT_EQ(got, full.substr(0, got.size()));
-  if (!got.empty()) EXPECT_EQ(got.substr(got.size() - 2), "\r\n");
+  if (!got.empty()) {
+    EXPECT_EQ(got.substr(got.size() - 2), "\r\n");
+  }
 }
 
 TEST(FullFileSystem, OutputsKeepTheirWholeRecordsOnly) {
