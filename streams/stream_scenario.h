@@ -1,8 +1,8 @@
 #pragma once
 // Everything Brenlow holds for its run: the stream-scenario parameters with the
 // augmentation schedule, the stream-name table, the values of the stream-routing
-// input's records and the state of the stress period being rewritten. One object lives for the whole run; the phases below fill and
-// use it in run order.
+// input's records and the state of the stress period being rewritten. One object
+// lives for the whole run; the phases below fill and use it in run order.
 
 #include <array>
 #include <cstdint>
