@@ -136,6 +136,7 @@ RecordFormat::RecordFormat(std::string_view text) {
       default:
         s.fail("unknown edit item");
     }
+    if (item.kind == Kind::Integer && item.width == 1) has_digit_fields_ = true;
     for (std::uint32_t r = 0; r < count; ++r) items_.push_back(item);
     s.skip_blanks();
     const char sep = s.next_letter();
@@ -327,6 +328,10 @@ namespace {
 // The characters of one record of a channel, consumed from the read position. The
 // record ends at LF or CR LF; a lone CR met by a field ends it too, and the next
 // read starts right after that CR. Once a record has ended its fields get nothing.
+// What lies after the last field goes by one of two rules: a read of text fields
+// skips it through the line feed, a lone CR included (skip_rest); a read of
+// one-digit integer fields takes its record as a line, which a lone CR ends there
+// too (skip_rest_of_line).
 class RecordReader {
  public:
   RecordReader(Channel& channel, int statement) : ch_(channel), statement_(statement) {}
@@ -364,6 +369,23 @@ class RecordReader {
       if (nl) {
         ch_.cur = static_cast<const char*>(nl) + 1;
         ended_ = true;
+        return;
+      }
+      ch_.cur = ch_.lim;
+      if (!ch_.refill(statement_)) ended_ = true;
+    }
+  }
+
+  // Skips what is left of the line, through its LF, its CR LF or a lone CR.
+  void skip_rest_of_line() {
+    while (!ended_) {
+      const char* p = ch_.cur;
+      const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(ch_.lim - p));
+      const char* end = nl ? static_cast<const char*>(nl) : ch_.lim;
+      if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p))) end = static_cast<const char*>(cr);
+      if (end != ch_.lim) {
+        ch_.cur = end;
+        end_at_terminator();  // a CR last in the block looks at the next block for its LF
         return;
       }
       ch_.cur = ch_.lim;
@@ -450,7 +472,13 @@ void read_formatted_targets(Channel& channel, int statement, const RecordFormat&
     cur.advance();
   }
   if (cur.more()) unsuited_read("more targets than fields");
-  reader.skip_rest();
+  // A format that holds any one-digit integer field reads lines, whatever else it
+  // holds: the rule goes with the format, not with the field that happens to come
+  // last, so a mixed read ends where a zone-mask read of the same line would.
+  if (format.has_digit_fields())
+    reader.skip_rest_of_line();
+  else
+    reader.skip_rest();
 }
 
 }  // namespace common

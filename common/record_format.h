@@ -30,8 +30,15 @@ class RecordFormat {
   // Repeat counts expanded: "3I4" is three items.
   const std::vector<EditItem>& items() const { return items_; }
 
+  // True when the format holds a one-digit integer field (I1). A read with such a
+  // format takes its record as a line: after the last field a lone CR ends it as
+  // LF and CR LF do. A read of text fields alone skips a lone CR after its last
+  // field as part of the record.
+  bool has_digit_fields() const { return has_digit_fields_; }
+
  private:
   std::vector<EditItem> items_;
+  bool has_digit_fields_ = false;
 };
 
 // One value of a formatted write; an array supplies each element as one value.

@@ -65,52 +65,54 @@ void copy_block(common::LineReader& reader, common::Channel& in, common::Channel
 
 // 6b or 6c of the augmented block: five values, written in fixed columns.
 void rewrite_channel_record(common::Channel& in, common::Channel& out, int read_statement,
-                            int write_statement) {
-  float hcond = 0, thickm = 0, elev = 0, width = 0, depth = 0;
+                            int write_statement, float& hcond, float& thickm, float& elev,
+                            float& width, float& depth) {
   read_free_format(in, read_statement, hcond, thickm, elev, width, depth);
   write_formatted(out, write_statement, formats().item6bc, hcond, thickm, elev, width, depth);
 }
 
 // The block at position `segaug` of an augmented period: its inflow gets `qaug`.
-void rewrite_augmented_block(common::ProgramFrame& frame, const StreamScenario& s,
+void rewrite_augmented_block(common::ProgramFrame& frame, StreamScenario& s,
                              std::int32_t position) {
   common::Channel& in = frame.channel(kIn);
   common::Channel& out = frame.channel(kOut);
   const StreamFormats& f = formats();
-  std::int32_t nseg = 0, icalc = 0, outseg = 0, iupseg = 0, iprior = 0;
-  float flow = 0, runoff = 0, etsw = 0, pptsw = 0;
-  read_free_format(in, stmt::kRead6a, nseg, icalc, outseg, iupseg, flow, runoff, etsw, pptsw);
-  if (iupseg > 0) {
+  StreamRecords& v = s.records;
+  read_free_format(in, stmt::kRead6a, v.nseg, v.icalc, v.outseg, v.iupseg, v.flow, v.runoff,
+                   v.etsw, v.pptsw);
+  if (v.iupseg > 0) {
     // A diversion carries IPRIOR fifth: read the same line again with it.
     const int status = in.step_back();
     if (status != 0) {
       common::write_free_format(frame.console(), stmt::kWriteStepBackFailure, "Error iostat=",
-                                status, " on backspace at istrm=", position, " nseg=", nseg);
+                                status, " on backspace at istrm=", position, " nseg=", v.nseg);
       common::end_run();
     }
-    read_free_format(in, stmt::kReadAgain6a, nseg, icalc, outseg, iupseg, iprior, flow, runoff,
-                     etsw, pptsw);
+    read_free_format(in, stmt::kReadAgain6a, v.nseg, v.icalc, v.outseg, v.iupseg, v.iprior,
+                     v.flow, v.runoff, v.etsw, v.pptsw);
   }
-  flow = flow + s.qaug;
-  if (iupseg > 0)
-    write_formatted(out, stmt::kWrite6a, f.item6a_with_iprior, nseg, icalc, outseg, iupseg,
-                    iprior, flow, runoff, etsw, pptsw);
+  v.flow = v.flow + s.qaug;
+  if (v.iupseg > 0)
+    write_formatted(out, stmt::kWrite6a, f.item6a_with_iprior, v.nseg, v.icalc, v.outseg,
+                    v.iupseg, v.iprior, v.flow, v.runoff, v.etsw, v.pptsw);
   else
-    write_formatted(out, stmt::kWrite6a, f.item6a, nseg, icalc, outseg, iupseg, flow, runoff,
-                    etsw, pptsw);
+    write_formatted(out, stmt::kWrite6a, f.item6a, v.nseg, v.icalc, v.outseg, v.iupseg, v.flow,
+                    v.runoff, v.etsw, v.pptsw);
   const float qaug_cfs = s.qaug / kSecondsPerDay;
-  write_formatted(frame.console(), stmt::kWriteLogLine, f.log_line, s.label, nseg, flow, s.qaug,
-                  qaug_cfs, stream_name(stmt::kCheckLogName, s, s.segaug));
-  rewrite_channel_record(in, out, stmt::kRead6b, stmt::kWrite6b);
-  rewrite_channel_record(in, out, stmt::kRead6c, stmt::kWrite6c);
+  write_formatted(frame.console(), stmt::kWriteLogLine, f.log_line, s.label, v.nseg, v.flow,
+                  s.qaug, qaug_cfs, stream_name(stmt::kCheckLogName, s, s.segaug));
+  rewrite_channel_record(in, out, stmt::kRead6b, stmt::kWrite6b, v.hcond1, v.thickm1, v.elevup,
+                         v.width1, v.depth1);
+  rewrite_channel_record(in, out, stmt::kRead6c, stmt::kWrite6c, v.hcond2, v.thickm2, v.elevdn,
+                         v.width2, v.depth2);
 }
 
 // Item 5 with the period's label: "predev" for period 1, else the number p - 1.
 // Gives ITMP, the period's number of segment blocks.
-std::int32_t rewrite_item5(common::Channel& in, common::Channel& out, const StreamScenario& s,
+std::int32_t rewrite_item5(common::Channel& in, common::Channel& out, StreamScenario& s,
                            std::int32_t period) {
-  std::int32_t itmp = 0, irdflg = 0, iptflg = 0;
-  read_free_format(in, stmt::kReadItem5, itmp, irdflg, iptflg);
+  StreamRecords& v = s.records;
+  read_free_format(in, stmt::kReadItem5, v.itmp, v.irdflg, v.iptflg);
   const StreamFormats& f = formats();
   constexpr std::string_view kPredev = " sp=predev";
   constexpr std::string_view kLater = " sp=";
@@ -118,15 +120,15 @@ std::int32_t rewrite_item5(common::Channel& in, common::Channel& out, const Stre
   std::memcpy(text, s.label.data(), 7);
   if (period == 1) {
     std::memcpy(text + 7, kPredev.data(), kPredev.size());
-    write_formatted(out, stmt::kWriteItem5, f.item5_first, itmp, irdflg, iptflg,
+    write_formatted(out, stmt::kWriteItem5, f.item5_first, v.itmp, v.irdflg, v.iptflg,
                     std::string_view(text, 7 + kPredev.size()));
   } else {
     std::memcpy(text + 7, kLater.data(), kLater.size());
     const std::int32_t number = period - 1;
-    write_formatted(out, stmt::kWriteItem5, f.item5, itmp, irdflg, iptflg,
+    write_formatted(out, stmt::kWriteItem5, f.item5, v.itmp, v.irdflg, v.iptflg,
                     std::string_view(text, 7 + kLater.size()), number);
   }
-  return itmp;
+  return v.itmp;
 }
 
 }  // namespace
@@ -138,7 +140,7 @@ void open_stream_routing_files(common::ProgramFrame& frame, const StreamScenario
              common::OpenMode::Default, common::Use::Output);
 }
 
-void copy_stream_network(common::ProgramFrame& frame, const StreamScenario& s) {
+void copy_stream_network(common::ProgramFrame& frame, StreamScenario& s) {
   common::Channel& in = frame.channel(kIn);
   common::Channel& out = frame.channel(kOut);
   common::Channel& con = frame.console();
@@ -151,21 +153,19 @@ void copy_stream_network(common::ProgramFrame& frame, const StreamScenario& s) {
     write_formatted(con, stmt::kEchoOpeningLine, f.console_line, opening);
   }
 
-  std::int32_t nstrm = 0, nss = 0, nsfrpar = 0, nparseg = 0, istcb1 = 0, istcb2 = 0;
-  float cnst = 0, dleak = 0;
-  read_free_format(in, stmt::kReadItem1, nstrm, nss, nsfrpar, nparseg, cnst, dleak, istcb1,
-                   istcb2);
-  write_formatted(out, stmt::kWriteItem1, f.item1, nstrm, nss, nsfrpar, nparseg, cnst, dleak,
-                  istcb1, istcb2);
-  write_formatted(con, stmt::kEchoItem1, f.item1_echo, nstrm, nss, nsfrpar, nparseg, cnst, dleak,
-                  istcb1, istcb2);
+  StreamRecords& v = s.records;
+  read_free_format(in, stmt::kReadItem1, v.nstrm, v.nss, v.nsfrpar, v.nparseg, v.cnst, v.dleak,
+                   v.istcb1, v.istcb2);
+  write_formatted(out, stmt::kWriteItem1, f.item1, v.nstrm, v.nss, v.nsfrpar, v.nparseg, v.cnst,
+                  v.dleak, v.istcb1, v.istcb2);
+  write_formatted(con, stmt::kEchoItem1, f.item1_echo, v.nstrm, v.nss, v.nsfrpar, v.nparseg,
+                  v.cnst, v.dleak, v.istcb1, v.istcb2);
 
-  for (std::int32_t i = 1; i <= nstrm; ++i) {
-    std::int32_t krch = 0, irch = 0, jrch = 0, iseg = 0, ireach = 0;
-    float rchlen = 0;
-    read_free_format(in, stmt::kReadReach, krch, irch, jrch, iseg, ireach, rchlen);
+  for (std::int32_t i = 1; i <= v.nstrm; ++i) {
+    read_free_format(in, stmt::kReadReach, v.krch, v.irch, v.jrch, v.iseg, v.ireach, v.rchlen);
     const std::string_view name = stream_name(stmt::kCheckReachName, s, i);
-    write_formatted(out, stmt::kWriteReach, f.reach, krch, irch, jrch, iseg, ireach, rchlen, name);
+    write_formatted(out, stmt::kWriteReach, f.reach, v.krch, v.irch, v.jrch, v.iseg, v.ireach,
+                    v.rchlen, name);
   }
 }
 

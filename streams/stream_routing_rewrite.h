@@ -14,7 +14,7 @@ void open_stream_routing_files(common::ProgramFrame& frame, const StreamScenario
 
 // The two opening lines, item 1 and the reach records, to the output (the
 // opening lines and item 1 also to the console).
-void copy_stream_network(common::ProgramFrame& frame, const StreamScenario& s);
+void copy_stream_network(common::ProgramFrame& frame, StreamScenario& s);
 
 // Stress periods 1 to `nper`. A failed step back in an augmented block ends the
 // run here as a handled failure.

@@ -116,6 +116,12 @@ TEST(RecordFormatParse, LiteralKeepsItsCharactersAndTextAfterTheParenthesisIsIgn
     EXPECT_EQ(item.width, 1u);
   }
   EXPECT_EQ(RecordFormat("(a) trailing words, (i4)").items().size(), 1u);
+
+  // Only a one-digit integer field makes a format read lines.
+  EXPECT_TRUE(mask.has_digit_fields());
+  EXPECT_TRUE(RecordFormat("(a3,2x,i1)").has_digit_fields());
+  EXPECT_FALSE(RecordFormat("(a50)").has_digit_fields());
+  EXPECT_FALSE(RecordFormat("(1x,a12,1x,12i2)").has_digit_fields());
 }
 
 TEST(RecordFormatParse, MalformedFormatsAreRejected) {
@@ -444,6 +450,95 @@ TEST_F(RecordFormatIO, OneDigitFieldsRejectOtherCharacters) {
   read_formatted(*ch, kStmt, mask, std::span<std::int32_t>(zone));
   EXPECT_EQ(zone[0], 3);
   EXPECT_EQ(zone[1], 4);
+}
+
+// After the last one-digit field the line ends at LF, at CR LF or at a lone CR,
+// and the next read starts right after it (text fields alone skip such a CR up to
+// the line feed: LineEndsAndTheLoneCarriageReturn).
+TEST_F(RecordFormatIO, OneDigitLineEndsAtALoneCarriageReturnAfterTheLastField) {
+  const RecordFormat mask("(335i1)");
+  const std::string ones(335, '1');
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> rows;  // the codes of each read as digits, zeros after them
+    std::string then;               // the cause of the read after them
+  };
+  const Case cases[] = {
+      {"lone CR after surplus characters", ones + "xyz\r-\n", {ones}, "Bad value during integer read"},
+      {"lone CR right after the last field", ones + "\r22\n", {ones, "22"}, "End of file"},
+      {"CR LF after surplus characters is one line end", ones + "xy\r\n3\n", {ones, "3"}, "End of file"},
+      {"two lone CRs: an empty line between", ones + "\r\r4\n", {ones, "", "4"}, "End of file"},
+      {"lone CR ends the file", ones + "9\r", {ones}, "End of file"},
+      {"the surplus runs to the end of the file", ones + "99", {ones}, "End of file"},
+      {"short lines ended by a lone CR and by CR LF", "12\r3\r\n", {"12", "3"}, "End of file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ch = input(c.content);
+    std::array<std::int32_t, 335> zone;
+    for (const std::string& row : c.rows) {
+      zone.fill(-1);
+      read_formatted(*ch, kStmt, mask, std::span<std::int32_t>(zone));
+      std::array<std::int32_t, 335> want{};
+      for (std::size_t i = 0; i < row.size(); ++i) want[i] = row[i] - '0';
+      EXPECT_EQ(zone, want);
+    }
+    EXPECT_EQ(fault_of([&] { read_formatted(*ch, kStmt, mask, std::span<std::int32_t>(zone)); }).cause,
+              c.then);
+  }
+
+  // A format that mixes text and one-digit fields reads lines too, whichever
+  // field comes last.
+  auto ch = input("abc12xy\r34def\rghi\nz\n");
+  Text<3> t;
+  std::array<std::int32_t, 2> d{};
+  read_formatted(*ch, kStmt, RecordFormat("(a3,2i1)"), t, std::span<std::int32_t>(d));
+  EXPECT_EQ(t.view(), "abc");
+  EXPECT_EQ(d, (std::array<std::int32_t, 2>{1, 2}));
+  read_formatted(*ch, kStmt, RecordFormat("(2i1,a2)"), std::span<std::int32_t>(d), t);
+  EXPECT_EQ(d, (std::array<std::int32_t, 2>{3, 4}));
+  EXPECT_EQ(t.view(), "de ");
+  read_formatted(*ch, kStmt, RecordFormat("(a3,i1)"), t, std::span<std::int32_t>(d).first(1));
+  EXPECT_EQ(t.view(), "ghi");
+  EXPECT_EQ(d[0], 0);
+  read_formatted(*ch, kStmt, RecordFormat("(a3)"), t);
+  EXPECT_EQ(t.view(), "z  ");
+}
+
+// The same reads wherever the channel's first block ends: the file comes through
+// a pipe that holds only the bytes before the cut when the channel first reads,
+// so the cut falls before, on and after each CR, between a CR and its LF, and
+// inside the fields.
+TEST(RecordFormatRead, OneDigitLinesWhereverTheFirstBlockEnds) {
+  const RecordFormat mask("(335i1)");
+  const std::string ones(335, '1');
+  const std::string content = ones + "xyz\r2\r" + std::string(335, '3') + "\r\n4\r\r5\n6\r";
+  const std::vector<std::string> rows = {ones, "2", std::string(335, '3'), "4", "", "5", "6"};
+  for (std::size_t cut = 0; cut <= content.size(); ++cut) {
+    SCOPED_TRACE(::testing::Message() << "cut " << cut);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    Channel ch(22, fds[0], "mask.txt", Access::ReadOnly, RecordKind::Text, false, true);
+    ASSERT_EQ(::write(fds[1], content.data(), cut), static_cast<ssize_t>(cut));
+    if (cut > 0) {
+      ASSERT_TRUE(ch.refill(0));
+      ASSERT_EQ(ch.lim - ch.cur, static_cast<std::ptrdiff_t>(cut));
+    }
+    const std::size_t rest = content.size() - cut;
+    ASSERT_EQ(::write(fds[1], content.data() + cut, rest), static_cast<ssize_t>(rest));
+    ::close(fds[1]);
+    std::array<std::int32_t, 335> zone;
+    for (const std::string& row : rows) {
+      zone.fill(-1);
+      read_formatted(ch, kStmt, mask, std::span<std::int32_t>(zone));
+      std::array<std::int32_t, 335> want{};
+      for (std::size_t i = 0; i < row.size(); ++i) want[i] = row[i] - '0';
+      ASSERT_EQ(zone, want) << "row " << row.substr(0, 3);
+    }
+    EXPECT_EQ(fault_of([&] { read_formatted(ch, kStmt, mask, std::span<std::int32_t>(zone)); }).cause,
+              "End of file");
+  }
 }
 
 }  // namespace

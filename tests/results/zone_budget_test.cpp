@@ -386,4 +386,31 @@ TEST(ZoneBudget, CodesTwoToNineChangeNothing) {
   EXPECT_NE(column(with_codes.substr(175), 2), kZero);
 }
 
+// A mask whose lines carry surplus characters and end at lone CRs gives the
+// zones of the same mask with plain line ends, and so the same summary.
+TEST(ZoneBudget, MaskLinesEndedByLoneCarriageReturns) {
+  for (const char* program : {"Pelmark", "Pelvarro"}) {
+    SCOPED_TRACE(program);
+    std::string summary[2];
+    for (int cr = 0; cr < 2; ++cr) {
+      BudgetRun b;
+      BudgetStep step;
+      step.well = [](int c, int r) { return c * 1.0 + r * 0.001; };
+      step.rtface = [](int c, int r) { return c * c * 0.5 - r; };
+      prepare(b, {{4, 3}, {335, 180}, {1, 2}}, 3, plain_reach, step);
+      if (cr) {
+        std::string mask = read_file(b.dir / "zones.dat");
+        std::string lone;
+        for (char ch : mask) lone += ch == '\n' ? std::string("-x\r") : std::string(1, ch);
+        write_file(b.dir / "zones.dat", lone);
+      }
+      auto r = run(program, b.dir);
+      ASSERT_EQ(r.status, 0) << r.err;
+      summary[cr] = read_file(b.dir / "case1.bgt");
+    }
+    EXPECT_EQ(summary[1], summary[0]);
+    EXPECT_NE(column(summary[0].substr(175), 2), kZero);
+  }
+}
+
 }  // namespace

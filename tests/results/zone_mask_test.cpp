@@ -54,7 +54,8 @@ TEST(ZoneMask, LinesGiveTheCodesOfTheirRow) {
   mask += "\n";                                              // empty: all 0
   mask += "2222\r\n";                                        // CR LF line end
   mask += ",9\n";                                            // the comma is a field of its own
-  for (int r = 7; r <= 180; ++r) mask += std::string(335, '3') + "\n";
+  mask += std::string(335, '4') + "45\r" + "5\r";             // lone CRs end rows 7 and 8
+  for (int r = 9; r <= 180; ++r) mask += std::string(335, '3') + "\n";
   mask += "not a zone line at all\n";                        // line 181 is never read
   auto rows = read_mask(mask);
   ASSERT_EQ(rows.size(), 180u);
@@ -64,7 +65,9 @@ TEST(ZoneMask, LinesGiveTheCodesOfTheirRow) {
   EXPECT_EQ(rows[3], std::vector<int>(335, 0));
   EXPECT_EQ(rows[4], codes("2222"));
   EXPECT_EQ(rows[5], codes("09"));
-  EXPECT_EQ(rows[6], std::vector<int>(335, 3));
+  EXPECT_EQ(rows[6], std::vector<int>(335, 4));
+  EXPECT_EQ(rows[7], codes("5"));
+  EXPECT_EQ(rows[8], std::vector<int>(335, 3));
   EXPECT_EQ(rows[179], std::vector<int>(335, 3));
 }
 
@@ -106,6 +109,56 @@ TEST(ZoneMask, BadCharactersAndMissingRowsFault) {
     EXPECT_EQ(r.out, console_start(p) + years_echo(1940, 1939));
     EXPECT_FALSE(std::filesystem::exists(dir / "case1.bgt"));
     EXPECT_TRUE(std::filesystem::exists(dir / "zones.dat"));
+  }
+}
+
+// After a row's 335 codes its line ends at a lone CR too, and the next row starts
+// right after it: here and where the channel's first block of 256 KiB ends.
+TEST(ZoneMask, LoneCarriageReturnEndsTheLineAfterItsCodes) {
+  constexpr std::size_t kBlock = 256 * 1024;
+  const std::string ones(335, '1');
+  auto good_rows = [](int n) {
+    std::string m;
+    for (int r = 0; r < n; ++r) m += std::string(335, '2') + "\n";
+    return m;
+  };
+  // Row 1 with surplus characters that put its line end at offset `cr`.
+  auto row1_to = [&](std::size_t cr) { return ones + std::string(cr - ones.size(), 'x'); };
+  struct Case {
+    std::string name;
+    std::string mask;
+    bool bad;  // "Bad value during integer read" for row 2; else the run ends normally
+  };
+  const Case cases[] = {
+      {"row 2 starts with a minus", ones + "xyz\r-\n" + good_rows(179), true},
+      {"lone CR last in the first block", row1_to(kBlock - 1) + "\r-\n" + good_rows(179), true},
+      {"lone CR first in the second block", row1_to(kBlock) + "\r-\n" + good_rows(179), true},
+      {"CR LF split by the block end is one line end", row1_to(kBlock - 1) + "\r\n" + good_rows(179), false},
+      {"lone CR last in the block, then a good row", row1_to(kBlock - 1) + "\r" + good_rows(179), false},
+      {"180 rows in 179 lines", ones + "xyz\r" + good_rows(179), false},
+  };
+  for (const char* program : {"Pelmark", "Pelvarro"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program) + ": " + c.name);
+      TempDir dir;
+      Parameters p;
+      p.years = "1940 1939";
+      write_file(dir / "results.par", p.text());
+      write_file(dir / "zones.dat", c.mask);
+      auto r = run(program, dir);
+      const std::string console = console_start(p) + years_echo(1940, 1939);
+      if (c.bad) {
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "At line 202 of file " + std::string(program) +
+                             " (unit = 22, file = 'zones.dat')\nError: Bad value during integer read\n");
+        EXPECT_EQ(r.out, console);
+        EXPECT_FALSE(std::filesystem::exists(dir / "case1.bgt"));
+      } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, console + " write flow budget summary to case1.bgt\r\n");
+      }
+    }
   }
 }
 

@@ -91,4 +91,25 @@ TEST_F(BrenlowStepBack, WithoutTheFailureTheSameRunCompletes) {
             "    0    0    0" + std::string(30, ' ') + "01/1940 sp=    1\r\n");
 }
 
+// The line names the NSEG that the first read of 6a leaves: with a null value
+// there, the NSEG of the last augmented block.
+TEST(BrenlowStepBackLine, NamesTheNsegThatTheFirstReadLeaves) {
+  TempDir dir;
+  Parameters p = augmented({12, 1}, {{1939, "1"}, {1940, "1"}});
+  p.counts = "2 2";
+  write_file(dir / "streams.par", p.text());
+  write_file(dir / "names.txt", kNames);
+  write_file(dir / "model.sfr", model_input("1 0 0\n   12    0   13    0   1.5   0.0   0.0   0.0\n"
+                                            "  0.02  1.5  11.  20.  1.2\n  0.02  1.5  4.  20.  1.2\n"
+                                            "1 0 0\n,0 13 11 0 1.5 0 0 0\n"));
+  // Period 1's block needs no step back; the first one, in period 2, fails.
+  auto r = run_phases(dir, [](common::ProgramFrame& f) { f.channel(1).fail_next_step_back(29); });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  auto con = after_echo(r.out);
+  ASSERT_EQ(con.size(), 6u);
+  EXPECT_EQ(con[5],
+            " Error iostat=          29  on backspace at istrm=           1  nseg=          12");
+}
+
 }  // namespace

@@ -224,6 +224,54 @@ TEST(BrenlowRewrite, CopiedLinesAcrossInputBufferRefills) {
   EXPECT_TRUE(r.output.substr(head.size()) == expected) << "copied lines differ";
 }
 
+// The record values are the run's own: a null value or a slash keeps what the
+// last record of the same kind gave, also from an earlier period.
+TEST(BrenlowRewrite, NullValuesAndSlashesKeepTheValuesOfTheLastRecord) {
+  TempDir dir;
+  Parameters p = augmented({12, 1, 2}, {{1939, "1"}, {1940, "1"}});
+  p.counts = "2 3";
+  const std::string reaches = "1 1 1 1 1 100.0\n"
+                              "1 1 2 1 2/\n";  // RCHLEN stays 100.0
+  const std::string periods =
+      "1 0 0\n"
+      "    5    0    6    3   -1   10.0  0.0  0.0  0.0\n"  // a diversion with IPRIOR -1
+      "0.02 1.5 11. 20. 1.2\n"
+      "0.03 2.5 4. 20. 1.2\n"
+      ", 0 0\n"                // ITMP stays 1: one block
+      "2 1 3 1,, 2.5 0 0 0\n"  // IPRIOR stays -1 (the first read's null FLOW is read again)
+      ",,1 1 1\n"              // HCOND1 and THICKM1 stay 0.02 and 1.5
+      ",,1 1 1\n"              // HCOND2 and THICKM2 stay 0.03 and 2.5: 6c is not 6b
+      "1 0 0\n"
+      "7 0 8 0,,0 0 0\n"       // FLOW stays the last augmented inflow, and gets qaug again
+      "/\n"
+      "1 1 1 1 1\n";
+  auto r = run_study(dir, p, model_input(periods, reaches));
+  ASSERT_EQ(r.result.status, 0) << r.result.err;
+  const std::string head = "# opening one" + std::string(115, ' ') + "\n" + "# opening two" +
+                           std::string(115, ' ') + "\n" +
+                           "    2    2    0    0   1.00000   0.00010    0    0\n"
+                           "    1    1    1    1    1   100.0 stream one\n"
+                           "    1    1    2    1    2   100.0 Second Creek\n";
+  EXPECT_EQ(r.output,
+            crlf(head) + item5(kItem5One, 1) +
+                crlf("    5    0    6    3   -1        86410.00            0.00    0.0000000    0.0000000\n"
+                     "  0.020000  1.50    11.000     20.00      1.20\n"
+                     "  0.030000  2.50     4.000     20.00      1.20\n") +
+                item5(kItem5One, 2) +
+                crlf("    2    1    3    1   -1        86402.50            0.00    0.0000000    0.0000000\n"
+                     "  0.020000  1.50     1.000      1.00      1.00\n"
+                     "  0.030000  2.50     1.000      1.00      1.00\n") +
+                item5(kItem5One, 3) +
+                crlf("    7    0    8    0       172802.50            0.00    0.0000000    0.0000000\n"
+                     "  0.020000  1.50     1.000      1.00      1.00\n"
+                     "  1.000000  1.00     1.000      1.00      1.00\n"));
+  auto log = log_lines(r.result.out);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], " 12/1939    5         86410.00        86400.00            1.00 stream one");
+  EXPECT_EQ(log[1], " 01/1940    2         86402.50        86400.00            1.00 stream one");
+  EXPECT_EQ(log[2], " 02/1940    7        172802.50        86400.00            1.00 stream one");
+}
+
 TEST(BrenlowRewrite, AugmentedLineOverTwoLinesStepsBackOnlyToTheSecond) {
   TempDir dir;
   Parameters p = augmented({12}, {{1939, "1"}});
