@@ -197,7 +197,7 @@ RunResult time_pelmark(const fs::path& dir, const std::string& exe, const char* 
 
 int main(int argc, char** argv) {
   fs::path dir = "/tmp/pelmark_bench";
-  int first_year = 1939, last_year = 2007, repeats = 3;
+  int first_year = 1939, last_year = 2007, repeats = 5;
   const std::string exe = std::string(SUITE_EXE_DIR) + "/Pelmark";
   std::string compare;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -10,7 +10,7 @@ namespace common {
 
 namespace {
 
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+using plain_detail::is_digit;
 
 bool is_exponent_letter(char c) {
   switch (c) {

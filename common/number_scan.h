@@ -1,7 +1,8 @@
 #pragma once
 // The real numbers of free-format input: their syntax, taken one character at a
 // time so that a value of any length needs no more than a fixed buffer, and their
-// conversion, correctly rounded straight from the decimal text to the item's type.
+// conversion, correctly rounded straight from the decimal text to the item's type;
+// and the common plain number, scanned and converted in one pass where it stands.
 
 #include <bit>
 #include <cstddef>
