@@ -581,6 +581,7 @@ const char* line_feed_ahead(const Channel& ch) {
   const char* stop = ch.lim - std::min<std::ptrdiff_t>(ch.lim - ch.cur, 4096);
   for (const char* q = ch.lim; q != stop;)
     if (*--q == '\n') return last = q;
+  if (stop == ch.cur) return nullptr;
   return last = static_cast<const char*>(std::memchr(ch.cur, '\n', static_cast<std::size_t>(stop - ch.cur)));
 }
 

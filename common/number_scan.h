@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace common {
 
@@ -89,9 +91,9 @@ inline std::uint64_t digit_value(char c) { return static_cast<unsigned char>(c -
 constexpr std::int64_t kExponentCap = 10'000'000;
 
 // The exact road multiplies the digits by up[e + kMaxPower] and divides the
-// product by down[e + kMaxPower]: one of the two is 1 (exact), the other a power of
-// ten that is exact in the type (10^22 needs 5^22 < 2^53, 10^10 needs
-// 5^10 < 2^24), so the value rounds once, with no branch on the exponent's sign.
+// product by down[e + kMaxPower]: one of the two is 1, the other a power of ten
+// that is exact in the type, so the value rounds once, with no branch on the
+// exponent's sign.
 template <class T, int N>
 struct Scales {
   T up[2 * N + 1];
@@ -111,22 +113,23 @@ constexpr Scales<T, N> make_scales() {
   return s;
 }
 
+// 10^k = 2^k x 5^k is exact in T while 5^k fits its mantissa.
+constexpr int largest_exact_power(int mantissa_bits) {
+  int k = 0;
+  for (std::uint64_t five = 5; five < (std::uint64_t{1} << mantissa_bits); five *= 5) ++k;
+  return k;
+}
+
+// What is exact in T: digits up to 2^mantissa bits, and powers of ten up to
+// kMaxPower.
 template <class T>
-struct Exact;
-template <>
-struct Exact<double> {
-  using Bits = std::uint64_t;
-  static constexpr std::uint64_t kMaxDigits = std::uint64_t{1} << 53;
-  static constexpr int kMaxPower = 22;
-  static constexpr Scales<double, kMaxPower> kScales = make_scales<double, kMaxPower>();
+struct Exact {
+  using Bits = std::conditional_t<sizeof(T) == sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
+  static constexpr std::uint64_t kMaxDigits = std::uint64_t{1} << std::numeric_limits<T>::digits;
+  static constexpr int kMaxPower = largest_exact_power(std::numeric_limits<T>::digits);
+  static constexpr Scales<T, kMaxPower> kScales = make_scales<T, kMaxPower>();
 };
-template <>
-struct Exact<float> {
-  using Bits = std::uint32_t;
-  static constexpr std::uint64_t kMaxDigits = std::uint64_t{1} << 24;
-  static constexpr int kMaxPower = 10;
-  static constexpr Scales<float, kMaxPower> kScales = make_scales<float, kMaxPower>();
-};
+static_assert(Exact<double>::kMaxPower == 22 && Exact<float>::kMaxPower == 10);
 
 }  // namespace plain_detail
 
