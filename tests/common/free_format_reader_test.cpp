@@ -707,6 +707,28 @@ TEST(FreeFormatRead, ValuesAcrossTheBufferEdge) {
   }
 }
 
+// Reads that take turns on two channels give what each channel gives alone: the
+// fast road's knowledge of where a line feed lies belongs to no one channel.
+TEST(FreeFormatRead, ReadsTakingTurnsOnTwoChannels) {
+  std::string one, two;
+  for (int k = 0; k < 3000; ++k) {
+    one += std::to_string(k) + " " + std::to_string(k % 7) + ".25E+0" + std::to_string(k % 3) + "\n";
+    two += "  -" + std::to_string(k * 3 + 1) + std::string(static_cast<std::size_t>(k % 90), ' ') + "\r\n";
+  }
+  Input a(one), b(two), alone(one);
+  for (int k = 0; k < 3000; ++k) {
+    Items ia("i d"), ib("i"), ialone("i d");
+    read_list(a.channel(), kStatement, ia.list());
+    read_list(b.channel(), kStatement, ib.list());
+    read_list(alone.channel(), kStatement, ialone.list());
+    ASSERT_EQ(ia.render(), ialone.render()) << k;
+    ASSERT_EQ(a.channel().offset(), alone.channel().offset()) << k;
+    ASSERT_EQ(ib.render(), "-" + std::to_string(k * 3 + 1)) << k;
+  }
+  EXPECT_EQ(a.rest(), "");
+  EXPECT_EQ(b.rest(), "");
+}
+
 // The result of a series of reads: for each read its values, its fault and the
 // channel's offset after it; the series stops at the first fault.
 std::vector<std::string> read_series(Channel& ch, const std::vector<std::string_view>& specs, Road road) {
