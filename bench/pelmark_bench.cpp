@@ -1,7 +1,14 @@
-// Pelmark over a generated case (budget switch on, five hydrograph points) against
-// the least work the same data needs: cat of its binary files plus one pass of
-// std::from_chars over its stream-reach listing. Also the run's peak resident
-// memory.
+// Pelmark over a generated case against the least work the same data needs, in
+// two runs per repeat:
+// - the whole run (budget switch on, five hydrograph points) against cat of its
+//   five binary files plus one pass of std::from_chars over its stream-reach
+//   listing;
+// - the listing read alone (budget switch off, no points: Pelmark then reads the
+//   listing and nothing else) against that one pass, and against cat of the
+//   listing.
+// The one pass skips the 8 header lines of each step, skips the blanks of each
+// reach line and converts its 16 values where they stand (5 integers, 6 doubles,
+// 5 single-precision values). Also the whole run's peak resident memory.
 //
 //   pelmark_bench [--dir DIR] [--first-year Y] [--last-year Y] [--repeats N] [--compare EXE]
 //
@@ -10,8 +17,9 @@
 // about 14 million reach lines and 9.5 GB of binary records). Everything is read
 // once before the timings so that every run finds its files in the page cache.
 // With --compare, another build of Pelmark (say, the one before a change) runs in
-// every repeat too, the two taking turns at going first, so that both meet the
-// same machine load; its output files must equal this build's byte for byte.
+// every repeat too (both runs), the two taking turns at going first, so that both
+// meet the same machine load; its output files must equal this build's byte for
+// byte.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -37,7 +45,10 @@ namespace fs = std::filesystem;
 
 constexpr int kReaches = 5705;
 const char* const kBinaryFiles[] = {"case1.hds", "case1.wbd", "case1.rbd", "case1.ebd", "case1.cbb"};
-const char* const kOutputFiles[] = {"bench_console.txt", "case1.hdo", "case1.bgt"};
+const char* const kListing = "case1.sbd";
+// The whole run and the listing read alone: parameter file and output files.
+const char* const kWholeOutputs[] = {"bench_console.txt", "case1.hdo", "case1.bgt"};
+const char* const kListingOutputs[] = {"bench_listing_console.txt"};
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -65,9 +76,16 @@ void prepare_case(const fs::path& dir, int first_year, int last_year) {
   std::ofstream(dir / "bench_years.txt") << stamp;
 }
 
-double time_cat(const fs::path& dir) {
+// The parameter file of the listing read alone: the case's own, with the budget
+// switch off and no hydrograph points.
+void write_listing_parameters(const fs::path& dir, int first_year, int last_year) {
+  std::ofstream(dir / "bench_listing.par") << "case1\nno budget\nzones.dat\n"
+                                           << first_year << " " << last_year << "\n0\n";
+}
+
+double time_cat(const fs::path& dir, const std::vector<const char*>& files) {
   std::string cmd = "cd '" + dir.string() + "' && cat";
-  for (const char* f : kBinaryFiles) cmd += std::string(" ") + f;
+  for (const char* f : files) cmd += std::string(" ") + f;
   cmd += " > /dev/null";
   auto t0 = std::chrono::steady_clock::now();
   if (std::system(cmd.c_str()) != 0) {
@@ -148,7 +166,8 @@ struct RunResult {
   int status;
 };
 
-RunResult time_pelmark(const fs::path& dir, const std::string& exe) {
+RunResult time_pelmark(const fs::path& dir, const std::string& exe, const char* parameters,
+                       const char* console) {
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid < 0) {
@@ -156,10 +175,10 @@ RunResult time_pelmark(const fs::path& dir, const std::string& exe) {
     std::exit(1);
   }
   if (pid == 0) {
-    int out = ::open((dir / "bench_console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = ::open((dir / console).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
     ::dup2(out, 1);
-    char* argv[] = {const_cast<char*>("Pelmark"), const_cast<char*>("results.par"), nullptr};
+    char* argv[] = {const_cast<char*>("Pelmark"), const_cast<char*>(parameters), nullptr};
     ::execv(exe.c_str(), argv);
     ::_exit(127);
   }
@@ -178,7 +197,7 @@ RunResult time_pelmark(const fs::path& dir, const std::string& exe) {
 
 int main(int argc, char** argv) {
   fs::path dir = "/tmp/pelmark_bench";
-  int first_year = 1939, last_year = 2007, repeats = 3;
+  int first_year = 1939, last_year = 2007, repeats = 5;
   const std::string exe = std::string(SUITE_EXE_DIR) + "/Pelmark";
   std::string compare;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -200,84 +219,116 @@ int main(int argc, char** argv) {
     return 1;
   }
   prepare_case(dir, first_year, last_year);
+  write_listing_parameters(dir, first_year, last_year);
+  const std::vector<const char*> binaries(std::begin(kBinaryFiles), std::end(kBinaryFiles));
+  const std::vector<const char*> listing_only{kListing};
 
   std::uintmax_t binary_bytes = 0;
   for (const char* f : kBinaryFiles) binary_bytes += fs::file_size(dir / f);
-  const std::uintmax_t listing_bytes = fs::file_size(dir / "case1.sbd");
+  const std::uintmax_t listing_bytes = fs::file_size(dir / kListing);
 
   // Into the page cache.
   double checksum = 0;
   long lines = 0;
-  time_cat(dir);
-  time_from_chars(dir / "case1.sbd", checksum, lines);
+  time_cat(dir, binaries);
+  time_from_chars(dir / kListing, checksum, lines);
 
-  std::vector<double> cat_s, parse_s, run_s, compare_s;
-  long max_rss = 0, compare_rss = 0;
+  // One kind of Pelmark run: its parameter file and outputs, and for this build and
+  // the compared one the seconds of each repeat.
+  struct Runs {
+    const char* parameters;
+    const char* console;
+    std::vector<const char*> outputs;
+    std::vector<double> seconds, compare_seconds;
+    long rss = 0, compare_rss = 0;
+  };
+  Runs whole{"results.par", kWholeOutputs[0], {std::begin(kWholeOutputs), std::end(kWholeOutputs)}, {}, {}};
+  Runs listing{"bench_listing.par", kListingOutputs[0], {std::begin(kListingOutputs), std::end(kListingOutputs)},
+               {}, {}};
+  std::vector<double> cat_s, cat_listing_s, parse_s;
   bool outputs_agree = true;
-  for (int i = 0; i < repeats; ++i) {
-    cat_s.push_back(time_cat(dir));
-    parse_s.push_back(time_from_chars(dir / "case1.sbd", checksum, lines));
-    // With a compared build the two take turns at going first.
-    const bool compare_first = !compare.empty() && i % 2 == 1;
+  auto run_both = [&](Runs& r, bool compare_first) {
     std::vector<std::string> outputs;
     auto run = [&](const std::string& program, std::vector<double>& seconds, long& rss) {
-      RunResult r = time_pelmark(dir, program);
-      if (r.status != 0) {
-        std::fprintf(stderr, "%s ended with status %d\n", program.c_str(), r.status);
+      RunResult res = time_pelmark(dir, program, r.parameters, r.console);
+      if (res.status != 0) {
+        std::fprintf(stderr, "%s %s ended with status %d\n", program.c_str(), r.parameters, res.status);
         std::exit(1);
       }
-      seconds.push_back(r.seconds);
-      rss = std::max(rss, r.max_rss_kib);
+      seconds.push_back(res.seconds);
+      rss = std::max(rss, res.max_rss_kib);
       std::vector<std::string> now;
-      for (const char* f : kOutputFiles) now.push_back(read_text(dir / f));
+      for (const char* f : r.outputs) now.push_back(read_text(dir / f));
       if (!outputs.empty() && now != outputs) outputs_agree = false;
       outputs = std::move(now);
     };
-    if (compare_first) run(compare, compare_s, compare_rss);
-    run(exe, run_s, max_rss);
-    if (!compare.empty() && !compare_first) run(compare, compare_s, compare_rss);
+    if (compare_first) run(compare, r.compare_seconds, r.compare_rss);
+    run(exe, r.seconds, r.rss);
+    if (!compare.empty() && !compare_first) run(compare, r.compare_seconds, r.compare_rss);
+  };
+  for (int i = 0; i < repeats; ++i) {
+    cat_s.push_back(time_cat(dir, binaries));
+    cat_listing_s.push_back(time_cat(dir, listing_only));
+    parse_s.push_back(time_from_chars(dir / kListing, checksum, lines));
+    // With a compared build the two take turns at going first.
+    const bool compare_first = !compare.empty() && i % 2 == 1;
+    run_both(whole, compare_first);
+    run_both(listing, compare_first);
   }
   auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  const double baseline = best(cat_s) + best(parse_s);
-  const double baseline_median = median(cat_s) + median(parse_s);
-  std::printf("case: %s, years %d-%d, %.2f GB binary, %.2f GB listing (%ld lines), checksum %.6g\n",
-              dir.c_str(), first_year, last_year, binary_bytes / 1e9, listing_bytes / 1e9, lines,
-              checksum);
-  std::printf("%-44s %10s %10s\n", "", "best s", "median s");
-  std::printf("%-44s %10.3f %10.3f\n", "cat of the binary files > /dev/null", best(cat_s), median(cat_s));
-  std::printf("%-44s %10.3f %10.3f\n", "from_chars pass over the listing", best(parse_s), median(parse_s));
-  std::printf("%-44s %10.3f %10.3f\n", "baseline (sum)", baseline, baseline_median);
-  std::printf("%-44s %10.3f %10.3f\n", "Pelmark", best(run_s), median(run_s));
-  std::printf("Pelmark / baseline: %.2f best, %.2f median (target at most 1.3)\n", best(run_s) / baseline,
-              median(run_s) / baseline_median);
-  std::printf("Pelmark peak resident memory: %.1f MiB (target under 64)\n", max_rss / 1024.0);
   // On a shared machine a busy spell can last several runs; the runs of one repeat
   // follow each other closely, so the ratio within each repeat says more than a
   // ratio of two bests taken at different moments.
-  std::vector<double> within, compare_within;
-  std::printf("each repeat: cat s, from_chars s, Pelmark s, Pelmark / baseline%s\n",
-              compare.empty() ? "" : ", compared build s, compared build / baseline");
-  for (std::size_t i = 0; i < run_s.size(); ++i) {
-    const double b = cat_s[i] + parse_s[i];
-    within.push_back(run_s[i] / b);
-    std::printf("  %2zu: %7.3f %7.3f %7.3f %5.2f", i + 1, cat_s[i], parse_s[i], run_s[i], within.back());
-    if (!compare.empty()) {
-      compare_within.push_back(compare_s[i] / b);
-      std::printf("  %7.3f %5.2f", compare_s[i], compare_within.back());
-    }
+  auto within = [&](const std::vector<double>& t, auto baseline_of) {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < t.size(); ++i) r.push_back(t[i] / baseline_of(i));
+    return r;
+  };
+  auto whole_baseline = [&](std::size_t i) { return cat_s[i] + parse_s[i]; };
+  auto parse_baseline = [&](std::size_t i) { return parse_s[i]; };
+  auto cat_listing_baseline = [&](std::size_t i) { return cat_listing_s[i]; };
+
+  std::printf("case: %s, years %d-%d, %.2f GB binary, %.2f GB listing (%ld lines), checksum %.6g; %d repeats\n",
+              dir.c_str(), first_year, last_year, binary_bytes / 1e9, listing_bytes / 1e9, lines, checksum,
+              repeats);
+  std::printf("%-46s %10s %10s\n", "", "best s", "median s");
+  auto row = [&](const std::string& name, const std::vector<double>& t) {
+    std::printf("%-46s %10.3f %10.3f\n", name.c_str(), best(t), median(t));
+  };
+  row("cat of the binary files > /dev/null", cat_s);
+  row("cat of the listing > /dev/null", cat_listing_s);
+  row("from_chars pass over the listing", parse_s);
+  row("Pelmark, budget and five points", whole.seconds);
+  row("Pelmark, listing read alone", listing.seconds);
+  if (!compare.empty()) {
+    row("compared build, budget and five points", whole.compare_seconds);
+    row("compared build, listing read alone", listing.compare_seconds);
+  }
+  auto ratio = [&](const char* what, const std::vector<double>& t, auto baseline_of, const char* target) {
+    std::vector<double> w = within(t, baseline_of);
+    std::printf("%-58s %5.2f best, %5.2f median within a repeat%s\n", what, best(w), median(w), target);
+  };
+  std::printf("each repeat: cat s, cat listing s, from_chars s, Pelmark s, listing read s%s\n",
+              compare.empty() ? "" : ", compared build s (both runs)");
+  for (std::size_t i = 0; i < whole.seconds.size(); ++i) {
+    std::printf("  %2zu: %7.3f %7.3f %7.3f %7.3f %7.3f", i + 1, cat_s[i], cat_listing_s[i], parse_s[i],
+                whole.seconds[i], listing.seconds[i]);
+    if (!compare.empty()) std::printf("  %7.3f %7.3f", whole.compare_seconds[i], listing.compare_seconds[i]);
     std::printf("\n");
   }
-  std::printf("Pelmark / baseline within a repeat: %.2f best, %.2f median\n", best(within), median(within));
+  ratio("Pelmark / (cat + from_chars pass):", whole.seconds, whole_baseline, " (target at most 1.05)");
+  ratio("listing read / from_chars pass:", listing.seconds, parse_baseline, " (target at most 0.70)");
+  ratio("listing read / cat of the listing:", listing.seconds, cat_listing_baseline, "");
+  std::printf("Pelmark peak resident memory: %.1f MiB (target under 64)\n", whole.rss / 1024.0);
   if (!compare.empty()) {
-    std::printf("%-44s %10.3f %10.3f\n", compare.c_str(), best(compare_s), median(compare_s));
-    std::printf("compared build / baseline: %.2f best, %.2f median; peak resident memory %.1f MiB\n",
-                best(compare_s) / baseline, median(compare_s) / baseline_median, compare_rss / 1024.0);
-    std::printf("compared build / baseline within a repeat: %.2f best, %.2f median\n", best(compare_within),
-                median(compare_within));
+    ratio("compared build / (cat + from_chars pass):", whole.compare_seconds, whole_baseline, "");
+    ratio("compared build, listing read / from_chars pass:", listing.compare_seconds, parse_baseline, "");
+    ratio("compared build, listing read / cat of the listing:", listing.compare_seconds, cat_listing_baseline, "");
+    std::printf("compared build peak resident memory %.1f MiB\n", whole.compare_rss / 1024.0);
     std::printf("outputs of the two builds %s\n", outputs_agree ? "agree" : "DIFFER");
     if (!outputs_agree) return 1;
   }

@@ -1,11 +1,10 @@
 #include "common/free_format_reader.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
+#include <functional>
 #include <string>
-#include <system_error>
-#include <type_traits>
 
 #include "common/fault.h"
 #include "common/number_scan.h"
@@ -196,7 +195,8 @@ void GeneralRead::fill(const ListItem& it, std::uint32_t element) {
   switch (it.type) {
     case ListItem::Type::Int32: read_integer(it, element, true); break;
     case ListItem::Type::Double: read_real<double>(it, element, true); break;
-    case ListItem::Type::Float: read_real<float>(it, element, true); break;
+    case ListItem::Type::Float:
+    case ListItem::Type::CheckedFloat: read_real<float>(it, element, true); break;
     case ListItem::Type::Text: read_text(it, element, true); break;
     case ListItem::Type::Call: break;
   }
@@ -311,8 +311,14 @@ void GeneralRead::read_real(const ListItem& it, std::uint32_t element, bool repe
     case ScanResult::EndOfFile: end_of_file();
     case ScanResult::PointOnly: fault("Error during floating point read");
   }
+  // A value that goes nowhere is converted only for the items that a repeat of it
+  // still serves.
+  if (it.target == nullptr && repeat_left_ == 0) {
+    held_ = Held::Float;
+    return;
+  }
   T v = real_.value<T>();
-  static_cast<T*>(it.target)[element] = v;
+  if (it.target != nullptr) static_cast<T*>(it.target)[element] = v;
   if constexpr (sizeof(T) == sizeof(float)) {
     held_ = Held::Float;
     held_float_ = v;
@@ -382,14 +388,17 @@ void GeneralRead::serve_repeat(const ListItem& it, std::uint32_t element) {
   if (held_text != item_text || held_integer != item_integer)
     fault(std::string("Read type ") + type_word(held_text, held_integer) + " where " +
           type_word(item_text, item_integer) + " was expected for item " + item());
-  if (held_ == Held::Double && it.type == ListItem::Type::Float)
+  const bool item_single = it.type == ListItem::Type::Float || it.type == ListItem::Type::CheckedFloat;
+  if (held_ == Held::Double && item_single)
     fault("Read kind 8 REAL where kind 4 is required for item " + item());
   if (held_ == Held::Float && it.type == ListItem::Type::Double)
     fault("Read kind 4 REAL where kind 8 is required for item " + item());
   switch (held_) {
     case Held::Int32: static_cast<std::int32_t*>(it.target)[element] = held_int_; break;
     case Held::Double: static_cast<double*>(it.target)[element] = held_double_; break;
-    case Held::Float: static_cast<float*>(it.target)[element] = held_float_; break;
+    case Held::Float:
+      if (it.target != nullptr) static_cast<float*>(it.target)[element] = held_float_;
+      break;
     case Held::Text: store_text(it, element, text_.data(), text_.size()); break;
     case Held::Null: break;
   }
@@ -410,7 +419,56 @@ constexpr std::array<std::uint8_t, 256> kClass = make_classes();
 
 std::uint8_t class_of(char c) { return kClass[static_cast<unsigned char>(c)]; }
 
-bool fast_integer(const char* b, const char* e, std::int32_t& out) {
+const char* skip_blanks(const char* p) {
+  while (*p == ' ') ++p;
+  if (*p == '\t') [[unlikely]]
+    while (class_of(*p) == kBlank) ++p;
+  return p;
+}
+
+// The values that each item type takes on the fast road, in two forms:
+// - direct: the commonest form, taken where it stands in one pass over its
+//   characters, up to a character that ends a value. Returns where the value
+//   ends, or nullptr (nothing stored) for every other form.
+// - token: the whole token [b, e) that the blanks and separators delimit, in
+//   every form that needs no read state; false hands the read over to the general
+//   road, which gives the value or the fault.
+// A plain number (number_scan.h) is all value characters, so where it stops is
+// where the token ends, and its value is the one that the token form gives; a
+// value that from_chars refuses (out of range) goes to the token form too.
+
+const char* direct_value(const char* p, std::int32_t& out) {
+  // An optional minus and one to ten digits, within the range (past the 19th
+  // digit acc wraps around, and is not used).
+  const bool negative = *p == '-';
+  const char* q = p + negative;
+  const char* digits = q;
+  std::uint64_t acc = 0;
+  while (is_digit(*q)) acc = acc * 10 + static_cast<unsigned>(*q++ - '0');
+  if (static_cast<std::uint64_t>(q - digits - 1) >= 10 || class_of(*q) == kValue) return nullptr;
+  if (acc > std::uint64_t{2147483647} + negative) return nullptr;
+  out = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(acc)) : static_cast<std::int32_t>(acc);
+  return q;
+}
+
+template <class T>
+const char* direct_value(const char* p, T& out) {
+  PlainNumber n;
+  const char* end = scan_plain_number(p, n);
+  if (end == nullptr || class_of(*end) == kValue || !plain_number_value(p, end, n, out)) return nullptr;
+  return end;
+}
+
+// A value that is checked and not kept: its syntax alone, with no conversion (a
+// value beyond the range would read as an infinity, which no one sees).
+const char* direct_checked(const char* p) {
+  PlainNumber n;
+  const char* end = scan_plain_number(p, n);
+  if (end == nullptr || class_of(*end) == kValue) return nullptr;
+  return end;
+}
+
+bool token_value(const char* b, const char* e, std::int32_t& out) {
   const char* q = b;
   bool negative = *q == '-';
   if (*q == '-' || *q == '+') ++q;
@@ -425,56 +483,29 @@ bool fast_integer(const char* b, const char* e, std::int32_t& out) {
   return true;
 }
 
-template <class T>
-bool fast_real(const char* b, const char* e, T& out) {
-  if (convert_plain(b, e, out)) return true;
-  RealScanner scan;
+bool scans_as_real(const char* b, const char* e, RealScanner& scan) {
   for (const char* q = b; q < e; ++q)
     if (!scan.feed(*q)) return false;
-  if (scan.finish(false) != ScanResult::Ok) return false;
+  return scan.finish(false) == ScanResult::Ok;
+}
+
+template <class T>
+bool token_value(const char* b, const char* e, T& out) {
+  if (convert_plain(b, e, out)) return true;
+  RealScanner scan;
+  if (!scans_as_real(b, e, scan)) return false;
   out = scan.value<T>();
   return true;
 }
 
-// The commonest value of all, converted where it stands, so that its characters
-// are looked at once: a number that std::from_chars takes whole, up to a character
-// that ends a value. Returns where the value ends, or nullptr (nothing stored) for
-// every other form, which the token scan below then decides. What from_chars takes
-// (a minus, digits, a point, an e or E with its sign and digits) is all value
-// characters, so where it stops is where that scan would end the token, and its
-// value is the one that road gives; whatever it refuses (a result out of range
-// too) goes to that road.
-template <class T>
-const char* direct_number(const char* p, const char* nl, T& out) {
-  if constexpr (!std::is_integral_v<T>) {
-    // INF and NAN, which from_chars knows too, go to the scan; so does a lone point.
-    const char* q = p + (*p == '-');
-    if (!(is_digit(*q) || (*q == '.' && is_digit(q[1])))) return nullptr;
-  }
-  T v;
-  const auto r = std::from_chars(p, nl, v);
-  if (r.ec != std::errc() || class_of(*r.ptr) == kValue) return nullptr;
-  out = v;
-  return r.ptr;
+bool token_checked(const char* b, const char* e) {
+  PlainNumber n;
+  if (scan_plain_number(b, n) == e) return true;
+  RealScanner scan;
+  return scans_as_real(b, e, scan);
 }
 
-// The same for a 32-bit integer, without the library call: an optional minus and
-// at most ten digits, up to a character that ends a value, within the range.
-// Everything else (a plus, more digits, an overflow, any other character) goes to
-// the token scan, which gives the same value or the fault.
-const char* direct_integer(const char* p, std::int32_t& out) {
-  const char* q = p + (*p == '-');
-  const char* digits = q;
-  std::uint64_t acc = 0;
-  while (is_digit(*q) && q - digits < 10) acc = add_digit(acc, *q++);
-  if (q == digits || class_of(*q) == kValue) return nullptr;
-  const bool negative = *p == '-';
-  if (acc > (negative ? std::uint64_t{2147483648} : std::uint64_t{2147483647})) return nullptr;
-  out = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(acc)) : static_cast<std::int32_t>(acc);
-  return q;
-}
-
-bool fast_text(const char* b, const char* e, const ListItem& it, std::uint32_t element) {
+bool token_text(const char* b, const char* e, const ListItem& it, std::uint32_t element) {
   if (*b == '\'' || *b == '"') return false;
   const char* q = b;
   while (q < e && is_digit(*q)) ++q;
@@ -483,77 +514,115 @@ bool fast_text(const char* b, const char* e, const ListItem& it, std::uint32_t e
   return true;
 }
 
+// The token form of element `element` of the item, whose token starts at b: where
+// the token ends, or nullptr where the general road must take over. Kept out of
+// line, away from the direct form's loop.
+template <ListItem::Type kType>
+[[gnu::noinline]] const char* token_element(const char* b, const ListItem& it, std::uint32_t element) {
+  const char* end = b;
+  while (class_of(*end) == kValue) ++end;
+  bool ok = end != b;
+  if (ok) {
+    if constexpr (kType == ListItem::Type::Int32) {
+      ok = token_value(b, end, static_cast<std::int32_t*>(it.target)[element]);
+    } else if constexpr (kType == ListItem::Type::Double) {
+      ok = token_value(b, end, static_cast<double*>(it.target)[element]);
+    } else if constexpr (kType == ListItem::Type::Float) {
+      ok = token_value(b, end, static_cast<float*>(it.target)[element]);
+    } else if constexpr (kType == ListItem::Type::CheckedFloat) {
+      ok = token_checked(b, end);
+    } else {
+      ok = token_text(b, end, it, element);
+    }
+  }
+  return ok ? end : nullptr;
+}
+
+// The elements of one item, each after p, which moves past it; false where the
+// general road must take over: at element `failed`, from p.
+template <ListItem::Type kType>
+bool fast_elements(const char*& p, const ListItem& it, std::uint32_t& failed) {
+  // Kept apart from `failed`, which a store into an integer item might alias.
+  const std::uint32_t count = it.count;
+  for (std::uint32_t element = 0; element < count; ++element) {
+    const char* b = skip_blanks(p);
+    const char* end = nullptr;
+    if constexpr (kType == ListItem::Type::Int32) {
+      end = direct_value(b, static_cast<std::int32_t*>(it.target)[element]);
+    } else if constexpr (kType == ListItem::Type::Double) {
+      end = direct_value(b, static_cast<double*>(it.target)[element]);
+    } else if constexpr (kType == ListItem::Type::Float) {
+      end = direct_value(b, static_cast<float*>(it.target)[element]);
+    } else if constexpr (kType == ListItem::Type::CheckedFloat) {
+      end = direct_checked(b);
+    }
+    if (end == nullptr) [[unlikely]] {
+      end = token_element<kType>(b, it, element);
+      if (end == nullptr) {
+        failed = element;
+        return false;
+      }
+    }
+    p = end;
+  }
+  return true;
+}
+
+// A line feed that ends every scan of the fast road: one at or after the read
+// position, in the buffer; nullptr when the buffer holds none. The last line feed
+// of the buffer is found once and serves the reads of all the lines before it, so
+// that a read needs no search of its own line; whatever buffer a read finds, the
+// line feed is checked to stand in it first.
+const char* line_feed_ahead(const Channel& ch) {
+  thread_local const char* last = nullptr;
+  const std::less<const char*> less;
+  if (!less(last, ch.cur) && less(last, ch.lim) && *last == '\n') return last;
+  // Back from the end of the buffer over a few lines, else the first one ahead.
+  const char* stop = ch.lim - std::min<std::ptrdiff_t>(ch.lim - ch.cur, 4096);
+  for (const char* q = ch.lim; q != stop;)
+    if (*--q == '\n') return last = q;
+  if (stop == ch.cur) return nullptr;
+  return last = static_cast<const char*>(std::memchr(ch.cur, '\n', static_cast<std::size_t>(stop - ch.cur)));
+}
+
 // The whole read when it is plain; otherwise as much of it as is plain, then the
 // general road for the rest.
 void fast_read(Channel& ch, int statement, std::span<const ListItem> items) {
-  const char* p = ch.cur;
-  const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(ch.lim - p)));
-  if (nl == nullptr) {
+  const char* ahead = line_feed_ahead(ch);
+  if (ahead == nullptr) {
     GeneralRead(ch, statement, items).run(Position{}, false);
     return;
   }
-  // The line feed ends every scan below.
-  Position at;
-  const char* boundary = p;  // directly after the last value taken
-  for (; at.index < items.size(); ++at.index) {
-    const ListItem& it = items[at.index];
-    if (it.type == ListItem::Type::Call) {
-      it.call(it.target);
-      continue;
+  // p stands directly after the last value taken.
+  const char* p = ch.cur;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ListItem& it = items[i];
+    std::uint32_t element = 0;
+    bool whole = true;
+    switch (it.type) {
+      case ListItem::Type::Int32: whole = fast_elements<ListItem::Type::Int32>(p, it, element); break;
+      case ListItem::Type::Double: whole = fast_elements<ListItem::Type::Double>(p, it, element); break;
+      case ListItem::Type::Float: whole = fast_elements<ListItem::Type::Float>(p, it, element); break;
+      case ListItem::Type::CheckedFloat:
+        whole = fast_elements<ListItem::Type::CheckedFloat>(p, it, element);
+        break;
+      case ListItem::Type::Text: whole = fast_elements<ListItem::Type::Text>(p, it, element); break;
+      case ListItem::Type::Call: it.call(it.target); break;
     }
-    for (at.element = 0; at.element < it.count; ++at.element) {
-      while (class_of(*p) == kBlank) ++p;
-      const char* b = p;
-      const char* direct = nullptr;
-      switch (it.type) {
-        case ListItem::Type::Int32:
-          direct = direct_integer(p, static_cast<std::int32_t*>(it.target)[at.element]);
-          break;
-        case ListItem::Type::Double:
-          direct = direct_number(p, nl, static_cast<double*>(it.target)[at.element]);
-          break;
-        case ListItem::Type::Float:
-          direct = direct_number(p, nl, static_cast<float*>(it.target)[at.element]);
-          break;
-        default:
-          break;
-      }
-      if (direct != nullptr) {
-        p = boundary = direct;
-        ++at.number;
-        continue;
-      }
-      while (class_of(*p) == kValue) ++p;
-      bool ok = b != p;
-      if (ok) {
-        switch (it.type) {
-          case ListItem::Type::Int32:
-            ok = fast_integer(b, p, static_cast<std::int32_t*>(it.target)[at.element]);
-            break;
-          case ListItem::Type::Double:
-            ok = fast_real(b, p, static_cast<double*>(it.target)[at.element]);
-            break;
-          case ListItem::Type::Float:
-            ok = fast_real(b, p, static_cast<float*>(it.target)[at.element]);
-            break;
-          case ListItem::Type::Text:
-            ok = fast_text(b, p, it, at.element);
-            break;
-          case ListItem::Type::Call:
-            break;
-        }
-      }
-      if (!ok) {
-        ch.cur = boundary;
-        GeneralRead(ch, statement, items).run(at, at.number > 1);
-        return;
-      }
-      boundary = p;
-      ++at.number;
+    if (!whole) {
+      Position at{i, element, 1 + static_cast<int>(element)};
+      for (std::size_t j = 0; j < i; ++j)
+        if (items[j].type != ListItem::Type::Call) at.number += static_cast<int>(items[j].count);
+      ch.cur = p;
+      GeneralRead(ch, statement, items).run(at, at.number > 1);
+      return;
     }
   }
-  // Whatever stands after the last value on its line is passed over.
-  ch.cur = nl + 1;
+  // Whatever stands after the last value on its line is passed over; mostly that
+  // is the line end alone.
+  p += *p == '\r';
+  if (*p != '\n') p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(ahead + 1 - p)));
+  ch.cur = p + 1;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace common {
 // One entry of a read's item list: a scalar, an array (each element one item) or a
 // text of `length` characters.
 struct ListItem {
-  enum class Type : std::uint8_t { Int32, Double, Float, Text, Call };
+  enum class Type : std::uint8_t { Int32, Double, Float, CheckedFloat, Text, Call };
   Type type;
   void* target;
   std::uint32_t count;   // elements
@@ -38,6 +38,12 @@ inline ListItem list_item(std::span<double> a) {
 }
 inline ListItem list_item(std::span<float> a) {
   return {ListItem::Type::Float, a.data(), static_cast<std::uint32_t>(a.size()), 0};
+}
+// Single-precision values that a read takes and does not keep: each of the
+// `count` values must be a valid one, and a repeated value must suit them, as for
+// kept ones; their values go nowhere, so they need no conversion.
+inline ListItem checked_floats(std::uint32_t count) {
+  return {ListItem::Type::CheckedFloat, nullptr, count, 0};
 }
 // An array of texts: each element one text item of N characters.
 template <std::size_t N>

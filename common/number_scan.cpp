@@ -10,7 +10,7 @@ namespace common {
 
 namespace {
 
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+using plain_detail::is_digit;
 
 bool is_exponent_letter(char c) {
   switch (c) {
@@ -201,26 +201,21 @@ float RealScanner::to_float() const { return convert<float>(); }
 namespace {
 
 template <class T>
-bool convert_plain_as(const char* b, const char* e, T& out) {
-  const char* q = b;
-  if (q != e && *q == '-') ++q;
-  // Leaves INF, NAN and everything else that from_chars knows apart from us to
-  // the scanner.
-  if (q == e || !(is_digit(*q) || *q == '.')) return false;
+bool from_chars_whole(const char* begin, const char* end, T& out) {
   T v;
-  auto r = std::from_chars(b, e, v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != e) return false;
+  const auto r = std::from_chars(begin, end, v);
+  if (r.ec != std::errc() || r.ptr != end) return false;
   out = v;
   return true;
 }
 
 }  // namespace
 
-bool convert_plain(const char* begin, const char* end, double& out) {
-  return convert_plain_as(begin, end, out);
+bool plain_number_from_chars(const char* begin, const char* end, double& out) {
+  return from_chars_whole(begin, end, out);
 }
-bool convert_plain(const char* begin, const char* end, float& out) {
-  return convert_plain_as(begin, end, out);
+bool plain_number_from_chars(const char* begin, const char* end, float& out) {
+  return from_chars_whole(begin, end, out);
 }
 
 }  // namespace common

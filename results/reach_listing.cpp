@@ -15,13 +15,26 @@ void read_reach_listing_step(common::Channel& listing, common::Channel& console,
       common::write_formatted(console, stmt::kEchoListingHeader, echo_format, s.listing_header);
   }
   ReachTable& r = s.reaches;
-  // Values 12 to 16 are read as single-precision values and not kept.
-  float unused[5] = {};
   for (int k = 0; k < kReaches; ++k) {
-    common::read_free_format(listing, stmt::kReadReachLine, r.slay[k], r.srow[k], r.scol[k],
-                             r.seg[k], r.reach[k], r.fis[k], r.fta[k], r.fos[k], r.ovrnf[k],
-                             r.precip[k], r.set[k], unused[0], unused[1], unused[2], unused[3],
-                             unused[4]);
+    // The line's values pass through two small arrays, so that the read has three
+    // items instead of twelve; a value that the read leaves unchanged (a null
+    // value, an item after a slash) keeps the table's. Values 12 to 16 are
+    // single-precision values that are read and not kept.
+    std::int32_t ints[5] = {r.slay[k], r.srow[k], r.scol[k], r.seg[k], r.reach[k]};
+    double reals[6] = {r.fis[k], r.fta[k], r.fos[k], r.ovrnf[k], r.precip[k], r.set[k]};
+    common::read_free_format(listing, stmt::kReadReachLine, std::span<std::int32_t>(ints),
+                             std::span<double>(reals), common::checked_floats(5));
+    r.slay[k] = ints[0];
+    r.srow[k] = ints[1];
+    r.scol[k] = ints[2];
+    r.seg[k] = ints[3];
+    r.reach[k] = ints[4];
+    r.fis[k] = reals[0];
+    r.fta[k] = reals[1];
+    r.fos[k] = reals[2];
+    r.ovrnf[k] = reals[3];
+    r.precip[k] = reals[4];
+    r.set[k] = reals[5];
   }
 }
 

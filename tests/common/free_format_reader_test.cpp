@@ -67,10 +67,11 @@ std::string shortest(float v) {
 }
 
 // The items of one read, written as a list of words: "i" a 32-bit integer, "d" a
-// double, "f" a single-precision value, "t7" a text of 7 characters, "I3", "D3",
-// "F3", "T3x2" arrays (3 elements; texts of 2), "c" a call that notes the values
-// at the moment the read gets there. Every item starts with a marker value, shown
-// as "_" while the read has left it unchanged.
+// double, "f" a single-precision value, "u" one that is checked and not kept
+// (shown as "?"), "t7" a text of 7 characters, "I3", "D3", "F3", "U3", "T3x2"
+// arrays (3 elements; texts of 2), "c" a call that notes the values at the moment
+// the read gets there. Every kept item starts with a marker value, shown as "_"
+// while the read has left it unchanged.
 class Items {
  public:
   explicit Items(std::string_view kinds) {
@@ -106,6 +107,7 @@ class Items {
         case 'i': list_.push_back(list_item(std::span<std::int32_t>(s.i))); break;
         case 'd': list_.push_back(list_item(std::span<double>(s.d))); break;
         case 'f': list_.push_back(list_item(std::span<float>(s.f))); break;
+        case 'u': list_.push_back(checked_floats(s.count)); break;
         case 't':
           list_.push_back({ListItem::Type::Text, s.t.data(), s.count, s.length});
           break;
@@ -128,6 +130,7 @@ class Items {
           case 'i': add(s.i[e] == kIntMark ? "_" : std::to_string(s.i[e])); break;
           case 'd': add(s.d[e] == kDoubleMark ? "_" : shortest(s.d[e])); break;
           case 'f': add(s.f[e] == kFloatMark ? "_" : shortest(s.f[e])); break;
+          case 'u': add("?"); break;
           case 't': {
             std::string v(s.t.data() + e * s.length, s.length);
             add(v == std::string(s.length, '~') ? "_" : "[" + v + "]");
@@ -395,6 +398,79 @@ TEST(FreeFormatRead, SinglePrecisionConvertsStraightFromTheDecimalText) {
   });
 }
 
+std::string first_words(const std::string& s, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k < n && at != std::string::npos; ++k) at = s.find(' ', at + 1);
+  return s.substr(0, at);
+}
+
+// Single-precision values that are checked and not kept take what kept ones take,
+// and fault as they do: the same cause, item number and place.
+TEST(FreeFormatRead, CheckedValuesFaultAsKeptOnesDo) {
+  check({
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\nnext\n", "I5 D6 U5", "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?", "",
+       "next\n"},
+      {"1 2 3 4 5 6 7 8 9 10 11 1e400 -INF nan(x) 1.5D3 +.5\n", "I5 D6 U5", "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?",
+       "", ""},
+      {"1 2 3 4 5 6 7 8 9 10 11 5.-3 -1e-400 2*7e-46 0.000E+00\n", "I5 D6 U5",
+       "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?", "", ""},
+      {"1 2 3 4 5 6 7 8 9 10 11 x\n", "I5 D6 U5", "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?",
+       "Bad real number in item 12 of list input", ""},
+      {"1 2 3 4 5 6 7 8 9 10 11 1 2 1.5.3 4 5\n", "I5 D6 U5", "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?",
+       "Bad real number in item 14 of list input", ""},
+      {"1 2 3 4 5 6 7 8 9 10 11 1 2 3 4 .\n", "I5 D6 U5", "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?",
+       "Error during floating point read", ""},
+      {"1 2 3 4 5 6 7 8 9 10 2*11\n", "I5 D6 U5", "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?",
+       "Read kind 8 REAL where kind 4 is required for item 12", ""},
+      {"1 2 3 4 5 6 7 8 9 10 11 0*1\n", "I5 D6 U5", "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?",
+       "Zero repeat count in item 12 of list input", ""},
+      {"1 2 3 4 5 6 7 8 9 10 11 1 2 3 4 1.5e", "I5 D6 U5", "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?", "End of file", ""},
+      // A reach line broken after 11 values; null values and a slash.
+      {"1 2 3 4 5 6 7 8 9 10 11\n12 13 14 15 16 remark\nnext\n", "I5 D6 U5",
+       "1 2 3 4 5 6 7 8 9 10 11 ? ? ? ? ?", "", "next\n"},
+      {"1,,3 / 5\nnext\n", "U3 f", "? ? ? _", "", "next\n"},
+      // A repeated value reaches checked and kept items alike.
+      {"3*2.5\n", "u f f", "? 2.5 2.5", "", ""},
+      {"1*2.5 3\n", "u f", "? 3", "", ""},
+      {"2* 3\n", "u f f", "? _ 3", "", ""},
+      {"2*1.5\n", "u d", "? _", "Read kind 4 REAL where kind 8 is required for item 2", ""},
+      {"2*1.5\n", "f u", "1.5 ?", "", ""},
+      {"2*1\n", "i u", "1 ?", "Read type INTEGER where REAL was expected for item 2", ""},
+      {"2*ab\n", "t2 u", "[ab] ?", "Read type CHARACTER where REAL was expected for item 2", ""},
+  });
+}
+
+// Every form of value in each of the five checked places of a reach line, read
+// with the five kept and with the five checked only, by both roads: the same
+// fault and the same place where the next read starts.
+TEST(FreeFormatRead, CheckedValuesOfAReachLineFaultAsBefore) {
+  const char* tokens[] = {"1.5",   "-2.5545E-01", "0.000E+00", "1e400", "-1e-400", "7e-46",    "16777217.000000001",
+                          "+5",    "5.",          ".5",        "-.5",   "1.5D+02", "1.5-3",    "-INFINITY",
+                          "NaN(7)", "x",          "1.5.3",     "1e5x",  ".",       "+.",       "-",
+                          "1.5e",  "1.5e+ 2",     "NAN(1 2)",  "'1.5'", "0x10",    "2*3",      "0*3",
+                          "1,",    ",",           "/",         "1/",    "5!",      "1.5*3",    "INFIN"};
+  int cases = 0;
+  for (const char* token : tokens) {
+    for (int place = 12; place <= 16; ++place) {
+      for (const char* ending : {"\r\nnext\r\n", ""}) {
+        std::string line = "   1   93  154     1     1";
+        for (int v = 6; v <= 16; ++v) line += v == place ? std::string("  ") + token : "  " + std::to_string(v) + ".5";
+        const std::string content = line + ending;
+        SCOPED_TRACE(::testing::Message() << "\"" << content << "\"");
+        Outcome kept = read_once(content, "I5 D6 F5", Road::Usual);
+        for (Road road : {Road::Usual, Road::GeneralOnly}) {
+          Outcome checked = read_once(content, "I5 D6 U5", road);
+          EXPECT_EQ(checked.fault, kept.fault);
+          EXPECT_EQ(checked.rest, kept.rest);
+          EXPECT_EQ(first_words(checked.values, 11), first_words(kept.values, 11));
+        }
+        ++cases;
+      }
+    }
+  }
+  EXPECT_EQ(cases, 350);
+}
+
 // Numbers whose form sits at the edge of what std::from_chars takes on its own:
 // where it stops early, where it refuses, and where the result leaves the range.
 TEST(FreeFormatRead, NumbersAtTheEdgeOfThePlainForm) {
@@ -629,6 +705,28 @@ TEST(FreeFormatRead, ValuesAcrossTheBufferEdge) {
       EXPECT_EQ(o.rest, c.rest);
     }
   }
+}
+
+// Reads that take turns on two channels give what each channel gives alone: the
+// fast road's knowledge of where a line feed lies belongs to no one channel.
+TEST(FreeFormatRead, ReadsTakingTurnsOnTwoChannels) {
+  std::string one, two;
+  for (int k = 0; k < 3000; ++k) {
+    one += std::to_string(k) + " " + std::to_string(k % 7) + ".25E+0" + std::to_string(k % 3) + "\n";
+    two += "  -" + std::to_string(k * 3 + 1) + std::string(static_cast<std::size_t>(k % 90), ' ') + "\r\n";
+  }
+  Input a(one), b(two), alone(one);
+  for (int k = 0; k < 3000; ++k) {
+    Items ia("i d"), ib("i"), ialone("i d");
+    read_list(a.channel(), kStatement, ia.list());
+    read_list(b.channel(), kStatement, ib.list());
+    read_list(alone.channel(), kStatement, ialone.list());
+    ASSERT_EQ(ia.render(), ialone.render()) << k;
+    ASSERT_EQ(a.channel().offset(), alone.channel().offset()) << k;
+    ASSERT_EQ(ib.render(), "-" + std::to_string(k * 3 + 1)) << k;
+  }
+  EXPECT_EQ(a.rest(), "");
+  EXPECT_EQ(b.rest(), "");
 }
 
 // The result of a series of reads: for each read its values, its fault and the

@@ -483,6 +483,29 @@ TEST(TimeStepDriver, LastReachLineIsReachable) {
                             {"0.24600000E-03", "-0.20000000E+10"}));
 }
 
+TEST(TimeStepDriver, ValuesThatAReachLineLeavesKeepThoseOfTheStepBefore) {
+  TempDir dir;
+  Parameters p;
+  p.budget = "";
+  p.count = "2";
+  p.points = {"SI 1 3 1 in", "SO 1 3 1 out"};
+  write_file(dir / "results.par", p.text());
+  write_file(dir / "zones.dat", kZeroMask);
+  auto step = [](const std::string& third) {
+    return listing_step("S", [&](int k) { return k == 3 ? third : std::string("1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0"); });
+  };
+  // A null value keeps the inflow of step 1, a slash keeps everything of step 2.
+  write_file(dir / "case1.sbd", step("1 1 1 1 1 8640 0 172800 0 0 0 0 0 0 0 0") + step("1,1,1,1,1,,0,86400/") +
+                                    step("/"));
+  auto r = run("Pelvarro", dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = lines_of(read_file(dir / "case1.hdo"));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], hline(1939, 12, 1, 1, "10.145833", "10.145833", {"0.10000000", "2.0000000"}));
+  EXPECT_EQ(lines[2], hline(1939, 12, 1, 2, "20.291667", "20.291667", {"0.10000000", "1.0000000"}));
+  EXPECT_EQ(lines[3], hline(1939, 12, 1, 3, "30.437500", "30.437500", {"0.10000000", "1.0000000"}));
+}
+
 TEST(TimeStepDriver, BadReachLineFaultsWithItsItemNumber) {
   struct Case {
     std::string line;
@@ -493,6 +516,10 @@ TEST(TimeStepDriver, BadReachLineFaultsWithItsItemNumber) {
            {"1 1 1 1 99999999999 0 0 0 0 0 0 0 0 0 0 0", "Integer overflow while reading item 5"},
            {"1 1 1 1 1 0 0 0 0 0 x 0 0 0 0 0", "Bad real number in item 11 of list input"},
            {"1 1 1 1 1 0 0 0 0 0 2*0 0 0 0 0", "Read kind 8 REAL where kind 4 is required for item 12"},
+           // The five values that are not kept are checked all the same.
+           {"1 1 1 1 1 0 0 0 0 0 0 0 0 1.5.3 0 0", "Bad real number in item 14 of list input"},
+           {"1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 .", "Error during floating point read"},
+           {"1 1 1 1 1 0 0 0 0 0 0 1e400 -inf 0 0 0x1", "Bad real number in item 16 of list input"},
        }) {
     SCOPED_TRACE(c.line);
     TempDir dir;
