@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "common/model_facts.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,7 +96,7 @@ class Writer {
   std::string buf_;
 };
 
-constexpr int kReaches = 5705;
+using common::kReaches;
 
 void write_study(const fs::path& dir, int periods, int blocks, bool write_model) {
   fs::create_directories(dir);

@@ -39,11 +39,13 @@
 #include <string>
 #include <vector>
 
+#include "common/model_facts.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kReaches = 5705;
+using common::kReaches;
 const char* const kBinaryFiles[] = {"case1.hds", "case1.wbd", "case1.rbd", "case1.ebd", "case1.cbb"};
 const char* const kListing = "case1.sbd";
 // The whole run and the listing read alone: parameter file and output files.

@@ -9,12 +9,9 @@
 #include <string_view>
 
 #include "common/fault.h"
+#include "common/model_facts.h"
 
 namespace common {
-
-inline constexpr int kGridColumns = 335;
-inline constexpr int kGridRows = 180;
-inline constexpr std::size_t kGridCells = static_cast<std::size_t>(kGridColumns) * kGridRows;
 
 template <class T>
 class Grid {

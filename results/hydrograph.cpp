@@ -37,10 +37,10 @@ void compute_point_values(ResultsState& s) {
       s.hydval[i] = s.heads.at(stmt::kHeadPointValue, p.hydcol[i], p.hydrow[i]);
     } else if (type == "SI") {
       common::check_bounds(stmt::kInflowPointValue, "fis", 1, p.hydseg[i], 1, kReaches);
-      s.hydval[i] = s.reaches.fis[p.hydseg[i] - 1] / 86400.0;
+      s.hydval[i] = s.reaches.fis[p.hydseg[i] - 1] / common::kSecondsPerDay;
     } else {
       common::check_bounds(stmt::kOutflowPointValue, "fos", 1, p.hydseg[i], 1, kReaches);
-      s.hydval[i] = s.reaches.fos[p.hydseg[i] - 1] / 86400.0;
+      s.hydval[i] = s.reaches.fos[p.hydseg[i] - 1] / common::kSecondsPerDay;
     }
   }
 }

@@ -11,7 +11,7 @@ void read_reach_listing_step(common::Channel& listing, common::Channel& console,
   static const common::RecordFormat echo_format("(1x,A128)");
   for (int line = 0; line < 8; ++line) {
     common::read_formatted(listing, stmt::kReadListingHeader, header_format, s.listing_header);
-    if (s.iyr == 1939)
+    if (s.iyr == common::kFirstYear)
       common::write_formatted(console, stmt::kEchoListingHeader, echo_format, s.listing_header);
   }
   ReachTable& r = s.reaches;

@@ -4,8 +4,8 @@ namespace results {
 
 ResultsState::ResultsState(Variant v) : variant(v) {
   // Two stored steps: the step length first, then the acre-foot factor from it.
-  step_length = 30.4375 / 3.0;
-  acre_foot_factor = step_length / 43560.0;
+  step_length = common::kDaysPerMonth / common::kTimeStepsPerMonth;
+  acre_foot_factor = step_length / common::kSquareFeetPerAcre;
 }
 
 std::unique_ptr<ResultsState> make_results_state(Variant variant) {

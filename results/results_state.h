@@ -10,6 +10,7 @@
 
 #include "common/binary_record_reader.h"
 #include "common/grid.h"
+#include "common/model_facts.h"
 #include "common/text.h"
 
 namespace results {
@@ -30,7 +31,7 @@ inline constexpr int kHydrographUnit = 30;
 inline constexpr int kSummaryUnit = 31;
 
 inline constexpr int kMaxPoints = 20;
-inline constexpr int kReaches = 5705;
+using common::kReaches;
 
 // Hydrograph points, entry i - 1 for point i.
 struct PointTable {

@@ -74,13 +74,13 @@ void run_time_steps(common::ProgramFrame& frame, ResultsState& s) {
   for (std::int64_t year = first_year; year <= last_year; ++year) {
     s.iyr = static_cast<std::int32_t>(year);
     start_of_year(s);
-    for (s.imo = s.iyr == 1939 ? 12 : 1; s.imo <= 12; ++s.imo) {
+    for (s.imo = s.iyr == common::kFirstYear ? 12 : 1; s.imo <= 12; ++s.imo) {
       if (s.variant == Variant::Pelvarro) {
         // The month count goes on from whatever a budget header left in kper.
         s.kper = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.kper) + 1u);
         s.PERTIM = 0.0;
       }
-      for (s.istp = 1; s.istp <= 3; ++s.istp) run_time_step(frame, s);
+      for (s.istp = 1; s.istp <= common::kTimeStepsPerMonth; ++s.istp) run_time_step(frame, s);
     }
     if (s.budget) end_of_year(frame.channel(kSummaryUnit), s);
   }

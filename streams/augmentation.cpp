@@ -12,7 +12,7 @@ AugmentationDecision decide_augmentation(const StreamScenario& s, int month, int
   common::check_bounds(stmt::kCheckMonaugMonth, "monaug", 1, month, 1, kMonths);
   // A negative or NaN flow is not above the threshold: it never augments.
   if (s.monaug[month - 1] != 1 || !(flow > kFlowThreshold)) return {};
-  const float qaug = flow * kSecondsPerDay;  // one single-precision rounding
+  const float qaug = flow * kSecondsPerDaySingle;  // one single-precision rounding
   return {true, qaug};
 }
 

@@ -98,7 +98,7 @@ void rewrite_augmented_block(common::ProgramFrame& frame, StreamScenario& s,
   else
     write_formatted(out, stmt::kWrite6a, f.item6a, v.nseg, v.icalc, v.outseg, v.iupseg, v.flow,
                     v.runoff, v.etsw, v.pptsw);
-  const float qaug_cfs = s.qaug / kSecondsPerDay;
+  const float qaug_cfs = s.qaug / kSecondsPerDaySingle;
   write_formatted(frame.console(), stmt::kWriteLogLine, f.log_line, s.label, v.nseg, v.flow,
                   s.qaug, qaug_cfs, stream_name(stmt::kCheckLogName, s, s.segaug));
   rewrite_channel_record(in, out, stmt::kRead6b, stmt::kWrite6b, v.hcond1, v.thickm1, v.elevup,

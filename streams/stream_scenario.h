@@ -8,19 +8,18 @@
 #include <cstdint>
 
 #include "common/calendar.h"
+#include "common/model_facts.h"
 #include "common/text.h"
 
 namespace streams {
 
-// The model's stream network: the per-reach tables hold this many entries.
-inline constexpr int kReaches = 5705;
-// The augmentation schedule's years.
-inline constexpr int kFirstYear = 1939;
-inline constexpr int kLastYear = 2007;
-inline constexpr int kYears = kLastYear - kFirstYear + 1;
-inline constexpr int kMonths = 12;
+using common::kFirstYear;
+using common::kLastYear;
+using common::kMonths;
+using common::kReaches;
+using common::kYears;
 // Seconds per day, as the single-precision factor of the cubic-feet-per-day rate.
-inline constexpr float kSecondsPerDay = 86400.0f;
+inline constexpr float kSecondsPerDaySingle = static_cast<float>(common::kSecondsPerDay);
 // A year's flow must lie above this, compared in single precision.
 inline constexpr float kFlowThreshold = 1.0e-6f;
 

@@ -5,14 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#include "common/model_facts.h"
 #include "tools/example_random.h"
 
 namespace example {
 
-constexpr int kPeriods = 817;  // December 1939 to December 2007
-constexpr int kFirstYear = 1939;
-constexpr int kLastYear = 2007;
-constexpr int kYears = kLastYear - kFirstYear + 1;
+constexpr int kPeriods = common::kStressPeriods;
+using common::kFirstYear;
+using common::kLastYear;
+using common::kYears;
 
 struct MonthYear {
   int month, year;

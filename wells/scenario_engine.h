@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/grid.h"
+#include "common/model_facts.h"
 #include "wells/cell_attributes.h"
 #include "wells/period_well_store.h"
 #include "wells/scenario_parameters.h"
@@ -15,10 +16,8 @@
 namespace wells {
 
 // Cubic feet per day to acre-feet per month: one division, done once.
-inline constexpr double kDaysPerMonth = 30.4375;
-inline constexpr double kSquareFeetPerAcre = 43560.0;
-inline constexpr double kSecondsPerDay = 86400.0;
-inline constexpr double kAcreFootFactor = kDaysPerMonth / kSquareFeetPerAcre;
+using common::kSecondsPerDay;
+inline constexpr double kAcreFootFactor = common::kDaysPerMonth / common::kSquareFeetPerAcre;
 inline constexpr double kFlowThreshold = 1e-6;
 inline constexpr double kReductionThreshold = 0.001;
 inline constexpr double kJuniorThreshold = 1.0;

@@ -5,15 +5,16 @@
 #include <array>
 #include <cstdint>
 
+#include "common/model_facts.h"
 #include "common/program_frame.h"
 #include "common/text.h"
 
 namespace wells {
 
 inline constexpr int kMaxAugWells = 10;
-inline constexpr int kFirstFlowYear = 1939;
-inline constexpr int kLastFlowYear = 2007;
-inline constexpr int kFlowYears = kLastFlowYear - kFirstFlowYear + 1;  // 69
+inline constexpr int kFirstFlowYear = common::kFirstYear;
+inline constexpr int kLastFlowYear = common::kLastYear;
+inline constexpr int kFlowYears = common::kYears;
 
 struct ScenarioParameters {
   common::Text<80> model_well_list;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/calendar.h"
+#include "common/model_facts.h"
 #include "common/program_frame.h"
 #include "common/text.h"
 #include "wells/cell_attributes.h"
@@ -17,7 +18,7 @@
 
 namespace wells {
 
-inline constexpr std::int32_t kStressPeriods = 817;  // December 1939 to December 2007
+using common::kStressPeriods;
 
 // Channels of the loop's files.
 inline constexpr int kModelWellListUnit = 21;

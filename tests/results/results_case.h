@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/model_facts.h"
 #include "common/program_frame.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_runner.h"
@@ -16,7 +17,7 @@
 
 namespace results_testing {
 
-inline constexpr int kReaches = 5705;
+using common::kReaches;
 
 // Per-cell values of a fixture array: value(column, row).
 using CellValues = std::function<double(int, int)>;
