@@ -26,6 +26,7 @@
 #include "common/grid.h"
 #include "common/program_frame.h"
 #include "results/record_pairs.h"
+#include "results/results_program.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ double time_cat(const std::string& path) {
 // of the arrays so that the reads cannot be left out.
 double time_reader(const std::string& path, int pairs, double& checksum) {
   int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  auto frame = std::make_unique<common::ProgramFrame>("Pelmark", common::kResultsProfile, null_fd, 2);
+  auto frame = std::make_unique<common::ProgramFrame>("Pelmark", results::kStartupProfile, null_fd, 2);
   auto term = std::make_unique<common::Grid<double>>("storage");
   std::int32_t kstp = 0, kper = 0;
   auto t0 = std::chrono::steady_clock::now();

@@ -29,6 +29,7 @@
 #include "common/free_format_reader.h"
 #include "common/program_frame.h"
 #include "wells/cell_attributes.h"
+#include "wells/wells_run.h"
 
 namespace {
 
@@ -111,13 +112,13 @@ int main(int argc, char** argv) {
   std::vector<double> grid_times, sorted_times, listing_times;
   for (int r = 0; r < repeats; ++r) {
     for (auto [file, times] : {std::pair{&grid, &grid_times}, std::pair{&sorted, &sorted_times}}) {
-      common::ProgramFrame frame("bench", common::kWellProfile, null_fd, null_fd);
+      common::ProgramFrame frame("bench", wells::kStartupProfile, null_fd, null_fd);
       auto t = Clock::now();
       wells::load_cell_attributes(frame, file->string(), *cells);
       times->push_back(seconds_since(t));
     }
     {
-      common::ProgramFrame frame("bench", common::kWellProfile, null_fd, null_fd);
+      common::ProgramFrame frame("bench", wells::kStartupProfile, null_fd, null_fd);
       common::Channel& ch = frame.open(1, 16, listing.string(), common::OpenMode::Default,
                                                   common::Use::Input);
       std::int32_t i[5];

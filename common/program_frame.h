@@ -21,9 +21,6 @@ struct StartupProfile {
   std::string_view fixed_error_line = "Error opening parameter file.";
 };
 
-inline constexpr StartupProfile kWellProfile{"Usage: Tarnvik <parameter file>", 128, true};
-inline constexpr StartupProfile kStreamProfile{"Usage: Caskeline <parameter file>", 128, false};
-inline constexpr StartupProfile kResultsProfile{"Usage: Pelmark <parameter file>", 256, true};
 
 class ProgramFrame {
  public:

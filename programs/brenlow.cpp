@@ -4,6 +4,6 @@
 #include "streams/brenlow.h"
 
 int main(int argc, char** argv) {
-  common::ProgramFrame frame("Brenlow", common::kStreamProfile);
+  common::ProgramFrame frame("Brenlow", streams::kStartupProfile);
   return common::run_program(frame, argc, argv, streams::run_brenlow);
 }

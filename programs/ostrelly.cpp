@@ -2,6 +2,6 @@
 #include "wells/wells_run.h"
 
 int main(int argc, char** argv) {
-  common::ProgramFrame frame("Ostrelly", common::kWellProfile);
+  common::ProgramFrame frame("Ostrelly", wells::kStartupProfile);
   return common::run_program(frame, argc, argv, wells::run_ostrelly);
 }

@@ -2,6 +2,6 @@
 #include "wells/wells_run.h"
 
 int main(int argc, char** argv) {
-  common::ProgramFrame frame("Ostrund", common::kWellProfile);
+  common::ProgramFrame frame("Ostrund", wells::kStartupProfile);
   return common::run_program(frame, argc, argv, wells::run_ostrund);
 }

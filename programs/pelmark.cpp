@@ -4,7 +4,7 @@
 #include "results/results_program.h"
 
 int main(int argc, char** argv) {
-  common::ProgramFrame frame("Pelmark", common::kResultsProfile);
+  common::ProgramFrame frame("Pelmark", results::kStartupProfile);
   return common::run_program(frame, argc, argv, [](common::ProgramFrame& f) {
     results::run_results(f, results::Variant::Pelmark);
   });

@@ -7,6 +7,9 @@
 
 namespace results {
 
+// Start-up of Pelmark and Pelvarro.
+inline constexpr common::StartupProfile kStartupProfile{"Usage: Pelmark <parameter file>", 256, true};
+
 void run_results(common::ProgramFrame& frame, Variant variant);
 
 }  // namespace results

@@ -13,6 +13,7 @@
 
 #include "common/fault.h"
 #include "common/program_frame.h"
+#include "results/results_program.h"
 #include "tests/support/binary_record_writer.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -355,7 +356,7 @@ TEST(OpenBinary, MissingFileIsCreatedEmptyAndItsFirstRecordIsEndOfFile) {
   const char* argv[] = {"Pelmark", "p.par"};
   int status;
   {
-    ProgramFrame frame("Pelmark", kResultsProfile, out, err);
+    ProgramFrame frame("Pelmark", results::kStartupProfile, out, err);
     status = run_program(frame, 2, argv, [](ProgramFrame& f) {
       BinaryRecordReader r = open_binary(f, 40, 11, "run7.wbd   ");
       EXPECT_EQ(f.channel(11).kind(), RecordKind::Binary);

@@ -11,9 +11,12 @@
 #include "common/fault.h"
 #include "common/free_format_writer.h"
 #include "common/record_format.h"
+#include "results/results_program.h"
+#include "streams/brenlow.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
+#include "wells/wells_run.h"
 
 using namespace common;
 using testing_support::crlf;
@@ -28,7 +31,7 @@ using testing_support::Captured;
 // Runs a frame in-process inside `dir`, the console and error stream captured.
 Captured run_in(const TempDir& dir, std::vector<std::string> args,
                 const std::function<void(ProgramFrame&)>& body,
-                const StartupProfile& profile = kWellProfile, std::string_view name = "Ostrelly") {
+                const StartupProfile& profile = wells::kStartupProfile, std::string_view name = "Ostrelly") {
   return testing_support::run_in_process(dir.path(), name, profile, args, body);
 }
 
@@ -42,9 +45,9 @@ TEST(StartUp, WrongArgumentCountWritesUsageOnly) {
     EXPECT_EQ(r.out, crlf(" Usage: Tarnvik <parameter file>\n"));
     EXPECT_EQ(r.err, "");
   }
-  auto r = run_in(dir, {}, nothing, kStreamProfile, "Brenlow");
+  auto r = run_in(dir, {}, nothing, streams::kStartupProfile, "Brenlow");
   EXPECT_EQ(r.out, crlf(" Usage: Caskeline <parameter file>\n"));
-  r = run_in(dir, {"x", "y"}, nothing, kResultsProfile, "Pelvarro");
+  r = run_in(dir, {"x", "y"}, nothing, results::kStartupProfile, "Pelvarro");
   EXPECT_EQ(r.out, crlf(" Usage: Pelmark <parameter file>\n"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -54,7 +57,7 @@ TEST(StartUp, MissingParameterFileGivesErrorLineAndCreatesNothing) {
   auto r = run_in(dir, {"missing.par"}, nothing);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, crlf(" Open missing.par\n Error opening missing.par\n"));
-  r = run_in(dir, {"missing.par"}, nothing, kStreamProfile, "Brenlow");
+  r = run_in(dir, {"missing.par"}, nothing, streams::kStartupProfile, "Brenlow");
   EXPECT_EQ(r.out, crlf(" Open missing.par\n Error opening parameter file.\n"));
   r = run_in(dir, {""}, nothing);
   EXPECT_EQ(r.out, crlf(" Open \n Error opening \n"));
@@ -107,7 +110,7 @@ TEST(Fault, ReportFollowsTheConsoleLinesWrittenBeforeIt) {
   const char* argv[] = {"prog", "p.par"};
   int status;
   {
-    ProgramFrame frame("Brenlow", kStreamProfile, both, both);
+    ProgramFrame frame("Brenlow", streams::kStartupProfile, both, both);
     status = run_program(frame, 2, argv, [](ProgramFrame& f) {
       write_free_format(f.console(), 11, "numseg = ", std::int32_t{5});
       f.console().put("interrupted");
@@ -223,7 +226,7 @@ bool run_unprivileged(const TempDir& dir, const std::string& arg,
     const char* argv[] = {"prog", arg.c_str()};
     int status;
     {
-      ProgramFrame frame("Ostrelly", kWellProfile, out, err);
+      ProgramFrame frame("Ostrelly", wells::kStartupProfile, out, err);
       status = run_program(frame, 2, argv, body);
     }
     ::_exit(status);

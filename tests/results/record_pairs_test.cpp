@@ -12,6 +12,7 @@
 
 #include "common/fault.h"
 #include "common/program_frame.h"
+#include "results/results_program.h"
 #include "tests/support/binary_record_writer.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -31,7 +32,7 @@ class PairRun {
   PairRun() {
     out_fd_ = ::open((dir_ / "console").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     err_fd_ = ::open((dir_ / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    frame_ = std::make_unique<ProgramFrame>("Pelmark", kResultsProfile, out_fd_, err_fd_);
+    frame_ = std::make_unique<ProgramFrame>("Pelmark", results::kStartupProfile, out_fd_, err_fd_);
   }
   ~PairRun() {
     frame_.reset();

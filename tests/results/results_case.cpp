@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "results/results_program.h"
 #include "tests/support/binary_record_writer.h"
 
 namespace results_testing {
@@ -168,7 +169,7 @@ std::string console_start(const Parameters& p, std::string_view parameter_file) 
 
 Captured run_in_process(const TempDir& dir, std::string_view deliverable,
                         const std::function<void(common::ProgramFrame&)>& body) {
-  return testing_support::run_in_process(dir.path(), deliverable, common::kResultsProfile,
+  return testing_support::run_in_process(dir.path(), deliverable, results::kStartupProfile,
                                          {"results.par"}, body);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/program_frame.h"
+#include "streams/brenlow.h"
 #include "streams/scenario_parameters.h"
 #include "streams/stream_names.h"
 #include "streams/stream_routing_rewrite.h"
@@ -31,7 +32,7 @@ using testing_support::Captured;
 // both stream-routing files are open.
 Captured run_phases(const TempDir& dir, const std::function<void(common::ProgramFrame&)>& before_rewrite) {
   return testing_support::run_in_process(
-      dir.path(), "Brenlow", common::kStreamProfile, {"streams.par"}, [&](common::ProgramFrame& f) {
+      dir.path(), "Brenlow", streams::kStartupProfile, {"streams.par"}, [&](common::ProgramFrame& f) {
         auto s = std::make_unique<streams::StreamScenario>();
         streams::read_scenario_parameters(f, *s);
         streams::write_parameter_echo(f, *s);

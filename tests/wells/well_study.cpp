@@ -1,4 +1,5 @@
 #include "tests/wells/well_study.h"
+#include "wells/wells_run.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -167,7 +168,7 @@ std::string expected_counts(const std::map<int, std::string>& records, int last)
 Captured run_in_process(const std::filesystem::path& dir,
                         const std::function<void(common::ProgramFrame&)>& body,
                         const std::vector<std::string>& args) {
-  return testing_support::run_in_process(dir, "Ostrelly", common::kWellProfile, args, body);
+  return testing_support::run_in_process(dir, "Ostrelly", wells::kStartupProfile, args, body);
 }
 
 }  // namespace well_study
