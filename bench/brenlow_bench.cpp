@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/child_run.h"
 #include "common/model_facts.h"
 
 namespace {
@@ -154,37 +155,11 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-struct ChildRun {
-  double seconds = 0;
-  double cpu_seconds = 0;  // user and system time
-  long max_rss_kb = 0;
-  int status = -1;
-};
+using bench_support::ChildRun;
 
 // Runs argv in dir with standard output sent to `out` (or /dev/null).
-ChildRun run_child(const fs::path& dir, std::vector<std::string> args, const char* out = "/dev/null") {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int fd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(fd, 1);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int wstatus = 0;
-  struct rusage ru {};
-  ::wait4(pid, &wstatus, 0, &ru);
-  ChildRun r;
-  r.seconds = seconds_since(t0);
-  r.max_rss_kb = ru.ru_maxrss;
-  r.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-                  static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return r;
+ChildRun run_child(const fs::path& dir, const std::vector<std::string>& args, const char* out = "/dev/null") {
+  return bench_support::run_command(dir, args, out);
 }
 
 double best_of(int n, const std::function<double()>& f) {
@@ -271,7 +246,7 @@ int main(int argc, char** argv) {
               over_cpu / cat_cpu);
   std::printf("ratio Brenlow / cat > file:      %.2f elapsed, %.2f CPU\n", brenlow_s / copy_s,
               brenlow_cpu / copy_cpu);
-  std::printf("peak memory: %ld kB on %.1f MB, %ld kB on %.2f MB\n", full.max_rss_kb, bytes / 1e6,
-              little.max_rss_kb, fs::file_size(small / "model.sfr") / 1e6);
+  std::printf("peak memory: %ld kB on %.1f MB, %ld kB on %.2f MB\n", full.max_rss_kib, bytes / 1e6,
+              little.max_rss_kib, fs::file_size(small / "model.sfr") / 1e6);
   return 0;
 }

@@ -28,43 +28,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/child_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Measure {
-  double seconds = 0.0;
-  double cpu_seconds = 0.0;  // user and system
-  long max_rss_kib = 0;
-  int status = -1;
-};
+using Measure = bench_support::ChildRun;
 
-// Runs `child` in a forked process inside `dir` (standard output to /dev/null)
-// and measures its wall time and peak resident memory.
+// Runs `child` in a forked process inside `dir` (standard output to /dev/null).
 template <class F>
 Measure in_child(const fs::path& dir, F child) {
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    std::perror("fork");
-    std::exit(1);
-  }
-  if (pid == 0) {
-    int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::_exit(child());
-  }
-  int wstatus = 0;
-  struct rusage ru {};
-  ::wait4(pid, &wstatus, 0, &ru);
-  Measure m;
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.max_rss_kib = ru.ru_maxrss;
-  m.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-                  static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  m.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return m;
+  return bench_support::run_in_child(dir, child);
 }
 
 Measure run_program(const fs::path& exe, const fs::path& dir, const char* parameter_file) {

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/child_run.h"
 #include "common/model_facts.h"
 
 namespace {
@@ -162,37 +163,11 @@ double time_from_chars(const fs::path& listing, double& checksum, long& lines_re
   return seconds_since(t0);
 }
 
-struct RunResult {
-  double seconds;
-  long max_rss_kib;
-  int status;
-};
+using RunResult = bench_support::ChildRun;
 
 RunResult time_pelmark(const fs::path& dir, const std::string& exe, const char* parameters,
                        const char* console) {
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    std::perror("fork");
-    std::exit(1);
-  }
-  if (pid == 0) {
-    int out = ::open((dir / console).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(out, 1);
-    char* argv[] = {const_cast<char*>("Pelmark"), const_cast<char*>(parameters), nullptr};
-    ::execv(exe.c_str(), argv);
-    ::_exit(127);
-  }
-  int wstatus = 0;
-  struct rusage usage {};
-  while (::wait4(pid, &wstatus, 0, &usage) < 0) {
-  }
-  RunResult r;
-  r.seconds = seconds_since(t0);
-  r.max_rss_kib = usage.ru_maxrss;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return r;
+  return bench_support::run_command(dir, {exe, parameters}, dir / console);
 }
 
 }  // namespace
