@@ -217,7 +217,12 @@ Filled model_read(const std::string& file, std::uint64_t& pos, const std::vector
     out.unsuited = true;
     return out;
   }
-  r.skip_rest();
+  bool digit_fields = false;
+  for (const auto& item : items) digit_fields = digit_fields || (item.kind == Kind::Integer && item.width == 1);
+  if (digit_fields)
+    r.skip_rest_of_line();
+  else
+    r.skip_rest();
   out.position = pos;
   return out;
 }

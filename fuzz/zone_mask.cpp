@@ -2,7 +2,8 @@
 // the format "(335i1)" held in a text variable, into ibound. Against the model
 // of the rules: a digit is its zone, a blank or a comma is 0, a column beyond the
 // end of its line is 0, any other character of the first 335 is the fault "Bad
-// value during integer read", and a mask short of rows ends at "End of file".
+// value during integer read", a lone CR ends a line like a LF, and a mask short
+// of rows ends at "End of file".
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       (*want)(c, r) = zone;
     }
-    record.skip_rest();
+    record.skip_rest_of_line();
   }
 
   static std::unique_ptr<results::ResultsState> s = results::make_results_state(results::Variant::Pelmark);

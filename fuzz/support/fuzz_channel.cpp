@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -70,7 +71,11 @@ void finding(const std::string& what) {
 
 std::string c_literal(std::string_view bytes) {
   std::string r = "\"";
+  bool after_hex = false;  // a hex escape goes on through hex digits: close the literal first
   for (unsigned char c : bytes) {
+    const bool hex_digit = std::isxdigit(c) != 0;
+    if (after_hex && hex_digit) r += "\"\"";
+    after_hex = false;
     switch (c) {
       case '\n': r += "\\n"; break;
       case '\r': r += "\\r"; break;
@@ -82,8 +87,9 @@ std::string c_literal(std::string_view bytes) {
           r += static_cast<char>(c);
         } else {
           char b[8];
-          std::snprintf(b, sizeof b, "\\x%02x\"\"", c);
+          std::snprintf(b, sizeof b, "\\x%02x", c);
           r += b;
+          after_hex = true;
         }
     }
   }

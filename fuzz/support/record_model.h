@@ -1,7 +1,9 @@
 #pragma once
 // The characters that one read with a record format takes from a text file, on
 // the file held as one string: a record ends at a LF, at CR LF, or at a lone CR
-// that a field meets; what a read leaves of its record is skipped through the LF.
+// that a field meets. What a read leaves of its record is skipped through the LF
+// (a read of text fields) or to the end of the line, which a lone CR ends too (a
+// read whose format holds a one-digit integer field).
 
 #include <cstdint>
 #include <string>
@@ -34,11 +36,17 @@ class RecordModel {
     }
     return got;
   }
-  // The end of the read: the rest of the record, through its LF.
+  // The end of a read of text fields: the rest of the record, through its LF.
   void skip_rest() {
     if (ended_) return;
     const std::size_t nl = f_.find('\n', pos_);
     pos_ = nl == std::string::npos ? f_.size() : nl + 1;
+  }
+  // The end of a read of one-digit fields: the rest of the line, through its
+  // LF, its CR LF or a lone CR.
+  void skip_rest_of_line() {
+    if (ended_) return;
+    take(nullptr, f_.size());
   }
 
  private:
