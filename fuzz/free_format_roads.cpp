@@ -26,14 +26,14 @@ using fuzz_support::Raised;
 constexpr int kStatement = 41;
 constexpr std::size_t kMaxReads = 3;
 
-struct ItemSpec {
+struct ItemShape {
   ListItem::Type type;
   std::uint32_t count;   // elements
   std::uint32_t length;  // characters of a text
 };
 
 struct Case {
-  std::vector<std::vector<ItemSpec>> reads;
+  std::vector<std::vector<ItemShape>> reads;
   unsigned char fill = 0;  // the bytes every item holds before a read
   bool buffered = false;   // the channel's first block is read before the first read
   std::vector<std::size_t> pieces;
@@ -45,8 +45,8 @@ Case make_case(const std::uint8_t* data, std::size_t size) {
   Case c;
   const std::size_t reads = in.ConsumeIntegralInRange<std::size_t>(1, kMaxReads);
   for (std::size_t r = 0; r < reads; ++r) {
-    std::vector<ItemSpec> items(in.ConsumeIntegralInRange<std::size_t>(1, 32));
-    for (ItemSpec& it : items) {
+    std::vector<ItemShape> items(in.ConsumeIntegralInRange<std::size_t>(1, 32));
+    for (ItemShape& it : items) {
       const auto kind = in.ConsumeIntegralInRange<int>(0, 9);
       it.count = kind >= 5 && kind <= 8 ? in.ConsumeIntegralInRange<std::uint32_t>(0, 20) : 1;
       it.length = 0;
@@ -76,9 +76,9 @@ Case make_case(const std::uint8_t* data, std::size_t size) {
 
 // The items of one read in the notation of the reader's tests: "i", "d", "f",
 // "t7", arrays "I3", "D3", "F3", "T3x7", and "c" for a call.
-std::string notation(const std::vector<ItemSpec>& items) {
+std::string notation(const std::vector<ItemShape>& items) {
   std::string r;
-  for (const ItemSpec& it : items) {
+  for (const ItemShape& it : items) {
     if (!r.empty()) r += ' ';
     const bool array = it.count != 1 && it.type != ListItem::Type::Call;
     switch (it.type) {
@@ -109,17 +109,17 @@ struct ReadResult {
 
 class ItemStorage {
  public:
-  ItemStorage(const std::vector<ItemSpec>& specs, unsigned char fill) {
+  ItemStorage(const std::vector<ItemShape>& shapes, unsigned char fill) {
     std::size_t size = 0;
-    for (const ItemSpec& it : specs) {
+    for (const ItemShape& it : shapes) {
       offsets_.push_back(size);
       size += (bytes_of(it) + 7) / 8 * 8;
     }
     words_.assign(size / 8 + 1, 0);
     std::memset(words_.data(), fill, size);
     size_ = size;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-      const ItemSpec& it = specs[i];
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      const ItemShape& it = shapes[i];
       void* at = reinterpret_cast<unsigned char*>(words_.data()) + offsets_[i];
       if (it.type == ListItem::Type::Call)
         list_.push_back(common::list_call(&ItemStorage::note, this));
@@ -135,7 +135,7 @@ class ItemStorage {
   const std::string& calls() const { return calls_; }
 
  private:
-  static std::size_t bytes_of(const ItemSpec& it) {
+  static std::size_t bytes_of(const ItemShape& it) {
     switch (it.type) {
       case ListItem::Type::Int32: return 4u * it.count;
       case ListItem::Type::Double: return 8u * it.count;
@@ -165,8 +165,8 @@ std::vector<ReadResult> run(const Case& c, Road road, bool in_pieces) {
                            : fuzz_support::memory_channel(c.file);
   if (c.buffered) channel->refill(0);
   std::vector<ReadResult> results;
-  for (const auto& specs : c.reads) {
-    ItemStorage items(specs, c.fill);
+  for (const auto& shapes : c.reads) {
+    ItemStorage items(shapes, c.fill);
     ReadResult r;
     try {
       if (road == Road::Fast)
