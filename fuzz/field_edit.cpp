@@ -132,6 +132,16 @@ void expect(const std::string& field, double x, const std::string& want, const s
   finding(field + " of " + b + "\n  expected: \"" + want + "\"\n  got:      \"" + got + "\"");
 }
 
+// A real field: the editor against the reference, and its general conversion
+// against the editor.
+template <class Edit, class General>
+void check_real(const std::string& field, double x, std::size_t w, const std::string& want, Edit edit,
+                General general) {
+  const std::string got = edited(w, edit);
+  expect(field, x, want, got);
+  expect(field + " (general conversion)", x, got, edited(w, general));
+}
+
 // A value from the input: any bit pattern, a decimal text near a rounding
 // boundary, or an exact binary fraction (a halfway case when its digits end in 5).
 double value(FuzzedDataProvider& in) {
@@ -185,28 +195,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 1: {
         const double x = value(in);
-        const std::string name = "F" + std::to_string(w) + "." + std::to_string(d);
-        const std::string got = edited(w, [&](char* p) { common::edit_fixed(p, w, d, x); });
-        expect(name, x, ref_fixed(w, d, x), got);
-        expect(name + " (general conversion)", x, got,
-               edited(w, [&](char* p) { common::field_edit_general::edit_fixed(p, w, d, x); }));
+        check_real("F" + std::to_string(w) + "." + std::to_string(d), x, w, ref_fixed(w, d, x),
+                   [&](char* p) { common::edit_fixed(p, w, d, x); },
+                   [&](char* p) { common::field_edit_general::edit_fixed(p, w, d, x); });
         break;
       }
       case 2: {
         const double x = value(in);
-        const std::string name = "ES" + std::to_string(w) + "." + std::to_string(d);
-        const std::string got = edited(w, [&](char* p) { common::edit_scientific(p, w, d, x); });
-        expect(name, x, ref_scientific(w, d, x), got);
-        expect(name + " (general conversion)", x, got,
-               edited(w, [&](char* p) { common::field_edit_general::edit_scientific(p, w, d, x); }));
+        check_real("ES" + std::to_string(w) + "." + std::to_string(d), x, w, ref_scientific(w, d, x),
+                   [&](char* p) { common::edit_scientific(p, w, d, x); },
+                   [&](char* p) { common::field_edit_general::edit_scientific(p, w, d, x); });
         break;
       }
       default: {
         const double x = value(in);
-        const std::string got = edited(24, [&](char* p) { common::edit_general(p, x); });
-        expect("G24.8", x, ref_general(x), got);
-        expect("G24.8 (general conversion)", x, got,
-               edited(24, [&](char* p) { common::field_edit_general::edit_general(p, x); }));
+        check_real("G24.8", x, 24, ref_general(x), [&](char* p) { common::edit_general(p, x); },
+                   [&](char* p) { common::field_edit_general::edit_general(p, x); });
         break;
       }
     }
