@@ -71,6 +71,11 @@ class FormatScanner {
   std::size_t i_ = 0;
 };
 
+// Repeat counts expand into items: a bound on the whole keeps a text of a few
+// hundred characters from asking for gigabytes. No format of the programs comes
+// near it (the longest has 335 items).
+constexpr std::size_t kMaxItems = 100'000;
+
 bool is_data(RecordFormat::Kind k) {
   return k != RecordFormat::Kind::Blanks && k != RecordFormat::Kind::Literal;
 }
@@ -137,6 +142,7 @@ RecordFormat::RecordFormat(std::string_view text) {
         s.fail("unknown edit item");
     }
     if (item.kind == Kind::Integer && item.width == 1) has_digit_fields_ = true;
+    if (count > kMaxItems - items_.size()) s.fail("too many edit items");
     for (std::uint32_t r = 0; r < count; ++r) items_.push_back(item);
     s.skip_blanks();
     const char sep = s.next_letter();

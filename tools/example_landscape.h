@@ -188,7 +188,10 @@ inline Landscape build_landscape(std::uint64_t seed) {
 
   // Bedrock islands outside the Vedrin basin leave holes in the domain.
   for (int i = 0; i < 3; ++i) {
-    Ellipse hole = ellipse_at(rng, cell_at(rng.between(20, 315), rng.between(15, 165)), 3, 7);
+    // One draw at a time: the order of a call's arguments is the compiler's choice.
+    const int hole_row = rng.between(15, 165);
+    const int hole_col = rng.between(20, 315);
+    Ellipse hole = ellipse_at(rng, cell_at(hole_col, hole_row), 3, 7);
     for (int r = 1; r <= kRows; ++r)
       for (int c = 1; c <= kCols; ++c) {
         int cell = cell_at(c, r);
@@ -248,7 +251,9 @@ inline Landscape build_landscape(std::uint64_t seed) {
     if (other.distance(col_of(cell), row_of(cell)) < 2.5) land.alluv[cell] = 1;
 
   // The RX47 district straddles the Vedrin basin's edge.
-  Ellipse rx47{land.vedrin_col + rng.uniform(30, 42) * (rng.chance(0.5) ? 1 : -1),
+  const double rx47_offset = rng.uniform(30, 42);
+  const int rx47_side = rng.chance(0.5) ? 1 : -1;
+  Ellipse rx47{land.vedrin_col + rx47_offset * rx47_side,
                land.vedrin_row + rng.uniform(-10, 10), rng.uniform(22, 34), rng.uniform(14, 22)};
   paint(land.inrx47, rx47);
 

@@ -130,6 +130,10 @@ TEST(RecordFormatParse, MalformedFormatsAreRejected) {
     EXPECT_THROW(RecordFormat{bad}, std::invalid_argument) << bad;
   }
   EXPECT_TRUE(RecordFormat("()").items().empty());
+  // Repeat counts that would expand a short text into millions of items.
+  EXPECT_EQ(RecordFormat("(99999i1,1a)").items().size(), 100000u);
+  EXPECT_THROW(RecordFormat{"(99999i1,2a)"}, std::invalid_argument);
+  EXPECT_EQ(RecordFormat("(1000000x,a)").items().size(), 2u);
 }
 
 // ---- Writing records to a channel.
