@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   box.write("p.par", "'model.sfr'\n'scenario.sfr'\n'names.txt'\n" + files[0]);
   box.write("names.txt", files[1]);
   box.write("model.sfr", files[2]);
-  fuzz_support::run_case("Brenlow", common::kStreamProfile, streams::run_brenlow);
+  fuzz_support::run_case("Brenlow", streams::kStartupProfile, streams::run_brenlow);
   fuzz_support::check_records("the rewrite", box.read("scenario.sfr"));
   return 0;
 }

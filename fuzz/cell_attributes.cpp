@@ -13,6 +13,7 @@
 #include "fuzz/support/fuzz_channel.h"
 #include "fuzz/support/sandbox.h"
 #include "wells/cell_attributes.h"
+#include "wells/wells_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   &cells->fosk_1mi, &cells->fosk_2mi})
     g->fill(0);
   bool closed = false;
-  const auto run = fuzz_support::run_case("Ostrelly", common::kWellProfile, [&](common::ProgramFrame& f) {
+  const auto run = fuzz_support::run_case("Ostrelly", wells::kStartupProfile, [&](common::ProgramFrame& f) {
     wells::load_cell_attributes(f, "cells.dat", *cells);
     closed = !f.connected(1);
   });

@@ -47,9 +47,13 @@ Case make_case(const std::uint8_t* data, std::size_t size) {
   for (std::size_t r = 0; r < reads; ++r) {
     std::vector<ItemShape> items(in.ConsumeIntegralInRange<std::size_t>(1, 32));
     for (ItemShape& it : items) {
-      const auto kind = in.ConsumeIntegralInRange<int>(0, 9);
-      it.count = kind >= 5 && kind <= 8 ? in.ConsumeIntegralInRange<std::uint32_t>(0, 20) : 1;
+      const auto kind = in.ConsumeIntegralInRange<int>(0, 10);
+      it.count = kind >= 5 && kind != 9 ? in.ConsumeIntegralInRange<std::uint32_t>(0, 20) : 1;
       it.length = 0;
+      if (kind == 10) {
+        it.type = ListItem::Type::CheckedFloat;  // values checked and not kept
+        continue;
+      }
       switch (kind % 5) {
         case 0: it.type = ListItem::Type::Int32; break;
         case 1: it.type = ListItem::Type::Double; break;
@@ -85,6 +89,7 @@ std::string notation(const std::vector<ItemShape>& items) {
       case ListItem::Type::Int32: r += array ? "I" + std::to_string(it.count) : "i"; break;
       case ListItem::Type::Double: r += array ? "D" + std::to_string(it.count) : "d"; break;
       case ListItem::Type::Float: r += array ? "F" + std::to_string(it.count) : "f"; break;
+      case ListItem::Type::CheckedFloat: r += "C" + std::to_string(it.count); break;
       case ListItem::Type::Text:
         r += array ? "T" + std::to_string(it.count) + "x" + std::to_string(it.length)
                    : "t" + std::to_string(it.length);
@@ -123,6 +128,8 @@ class ItemStorage {
       void* at = reinterpret_cast<unsigned char*>(words_.data()) + offsets_[i];
       if (it.type == ListItem::Type::Call)
         list_.push_back(common::list_call(&ItemStorage::note, this));
+      else if (it.type == ListItem::Type::CheckedFloat)
+        list_.push_back(common::checked_floats(it.count));
       else
         list_.push_back({it.type, at, it.count, it.length});
     }
@@ -140,6 +147,7 @@ class ItemStorage {
       case ListItem::Type::Int32: return 4u * it.count;
       case ListItem::Type::Double: return 8u * it.count;
       case ListItem::Type::Float: return 4u * it.count;
+      case ListItem::Type::CheckedFloat: return 0;
       case ListItem::Type::Text: return static_cast<std::size_t>(it.length) * it.count;
       case ListItem::Type::Call: return 0;
     }

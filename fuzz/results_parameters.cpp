@@ -18,6 +18,7 @@
 #include "fuzz/support/record_model.h"
 #include "fuzz/support/sandbox.h"
 #include "results/results_parameters.h"
+#include "results/results_program.h"
 #include "results/results_state.h"
 #include "results/zone_budget.h"
 #include "results/zone_mask.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const std::unique_ptr<results::ResultsState, Destroy> s(new (memory) results::ResultsState(variant));
   const char* program = variant == results::Variant::Pelmark ? "Pelmark" : "Pelvarro";
-  const auto run = fuzz_support::run_case(program, common::kResultsProfile, [&](common::ProgramFrame& f) {
+  const auto run = fuzz_support::run_case(program, results::kStartupProfile, [&](common::ProgramFrame& f) {
     results::read_results_parameters(f, *s);
     results::read_zone_mask(f, *s);
     results::list_zone1_cells(*s);

@@ -13,6 +13,7 @@
 #include "fuzz/support/fuzz_channel.h"
 #include "fuzz/support/record_model.h"
 #include "fuzz/support/sandbox.h"
+#include "results/results_program.h"
 #include "results/results_state.h"
 #include "results/statements.h"
 #include "results/zone_mask.h"
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::unique_ptr<results::ResultsState> s = results::make_results_state(results::Variant::Pelmark);
   s->ibound.fill(kUnset);
   s->mask_name = common::Text<80>("mask");
-  const auto run = fuzz_support::run_case("Pelmark", common::kResultsProfile,
+  const auto run = fuzz_support::run_case("Pelmark", results::kStartupProfile,
                                           [&](common::ProgramFrame& f) { results::read_zone_mask(f, *s); });
   const std::string report =
       cause.empty() ? ""
