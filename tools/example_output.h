@@ -1,7 +1,8 @@
 #pragma once
-// Output of the example generator: text and little-endian binary records are
-// gathered in a large buffer (Writer), which either goes to a file (OutFile)
-// or stays in memory (MemoryText) for a part formatted on another thread.
+// Output of the example generator: text and raw bytes (the binary records of
+// model_records.h) are gathered in a large buffer (Writer), which either goes to
+// a file (OutFile) or stays in memory (MemoryText) for a part formatted on
+// another thread.
 
 #include <algorithm>
 #include <bit>
@@ -71,15 +72,8 @@ class Writer {
     blanks(width - static_cast<int>(s.size()));
   }
 
-  // ---- binary (little-endian on any host) ----
-  void i32(std::int32_t v) {
-    std::uint32_t u = static_cast<std::uint32_t>(v);
-    if constexpr (std::endian::native == std::endian::big) u = swap32(u);
-    std::memcpy(room(4), &u, 4);
-    used_ += 4;
-  }
-  void bytes(const void* data, std::size_t n) {
-    const char* src = static_cast<const char*>(data);
+  // ---- raw bytes ----
+  void append(const char* src, std::size_t n) {
     while (n > 0) {
       if (used_ == buf_.size()) spill(1);
       std::size_t take = std::min(n, buf_.size() - used_);
@@ -90,9 +84,6 @@ class Writer {
     }
   }
  private:
-  static std::uint32_t swap32(std::uint32_t u) {
-    return (u >> 24) | ((u >> 8) & 0xff00u) | ((u << 8) & 0xff0000u) | (u << 24);
-  }
   static char* sci_text(char* out, double v, int decimals) {
     static constexpr double kPow[] = {1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34, 1e-33,
                                       1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25,

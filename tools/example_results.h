@@ -18,6 +18,7 @@
 #include "tools/example_plan.h"
 #include "tools/example_random.h"
 #include "tools/example_seasons.h"
+#include "tools/model_records.h"
 
 namespace example {
 
@@ -85,73 +86,30 @@ inline CellFields cell_fields(const Landscape& land, Rng& rng) {
   return f;
 }
 
-// Record frames. Now and then a record is split into two frames, as writers do
-// for long records (the first frame's leading length negative, the second's
-// trailing length negative); the split falls inside an item on purpose.
-inline void frame(OutFile& f, const void* data, std::size_t n, std::size_t split) {
-  const char* p = static_cast<const char*>(data);
-  if (split == 0 || split >= n) {
-    f.i32(static_cast<std::int32_t>(n));
-    f.bytes(p, n);
-    f.i32(static_cast<std::int32_t>(n));
-    return;
-  }
-  std::size_t rest = n - split;
-  f.i32(-static_cast<std::int32_t>(split));
-  f.bytes(p, split);
-  f.i32(static_cast<std::int32_t>(split));
-  f.i32(static_cast<std::int32_t>(rest));
-  f.bytes(p + split, rest);
-  f.i32(-static_cast<std::int32_t>(rest));
+// Now and then a record is split into two frames, as writers do for long
+// records; the split falls inside an item on purpose.
+inline void record(OutFile& f, std::string_view data, std::size_t split) {
+  if (split == 0 || split >= data.size()) model_records::frame(f, data);
+  else model_records::frames(f, data, {split, data.size() - split});
 }
 
 inline std::size_t header_split(const TimeStep& t) { return t.index == 1 ? 10 : 0; }
 inline std::size_t array_split(const TimeStep& t) { return t.index % 7 == 3 ? 300004 : 0; }
 
-// Little-endian image of a header record.
-struct HeaderBytes {
-  unsigned char b[64];
-  std::size_t n = 0;
-  void i32(std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b[n++] = static_cast<unsigned char>(u >> (8 * i));
-  }
-  void f64(double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; ++i) b[n++] = static_cast<unsigned char>(u >> (8 * i));
-  }
-  void text(const char (&s)[17]) {
-    std::memcpy(b + n, s, 16);
-    n += 16;
-  }
-};
+inline std::string_view bytes_of(const std::vector<double>& values) {
+  return {reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double)};
+}
 
-inline void budget_pair(OutFile& f, const TimeStep& t, const char (&text)[17],
+inline void budget_pair(OutFile& f, const TimeStep& t, std::string_view text,
                         const std::vector<double>& values) {
-  HeaderBytes h;
-  h.i32(t.kstp);
-  h.i32(t.kper);
-  h.text(text);
-  h.i32(kCols);
-  h.i32(kRows);
-  h.i32(1);
-  frame(f, h.b, h.n, header_split(t));
-  frame(f, values.data(), values.size() * sizeof(double), array_split(t));
+  record(f, model_records::budget_header(t.kstp, t.kper, text, kCols, kRows, 1).data(), header_split(t));
+  record(f, bytes_of(values), array_split(t));
 }
 
 inline void head_pair(OutFile& f, const TimeStep& t, const std::vector<double>& heads) {
-  HeaderBytes h;
-  h.i32(t.kstp);
-  h.i32(t.kper);
-  h.f64(t.pertim);
-  h.f64(t.totim);
-  h.text("           HEADS");
-  h.i32(kCols);
-  h.i32(kRows);
-  h.i32(1);
-  frame(f, h.b, h.n, header_split(t));
-  frame(f, heads.data(), heads.size() * sizeof(double), array_split(t));
+  record(f, model_records::head_header(t.kstp, t.kper, t.pertim, t.totim, "           HEADS", kCols, kRows, 1).data(),
+         header_split(t));
+  record(f, bytes_of(heads), array_split(t));
 }
 
 // Doubles as the file holds them: little-endian whatever the host.
@@ -279,7 +237,7 @@ inline void fill(Term term, const CellFields& base, const Landscape& land, const
 
 struct BudgetTerm {
   Term term;
-  const char (*text)[17];  // the 16 characters of the header's label
+  std::string_view text;  // the 16 characters of the header's label
 };
 
 }  // namespace results_detail
@@ -299,14 +257,14 @@ inline std::vector<Written> write_model_file(const Plan& plan, const Landscape& 
   std::vector<BudgetTerm> terms;
   switch (which) {
     case ModelFile::hds: break;
-    case ModelFile::wbd: terms = {{Term::well, &"           WELLS"}}; break;
-    case ModelFile::rbd: terms = {{Term::rech, &"        RECHARGE"}}; break;
-    case ModelFile::ebd: terms = {{Term::et, &"              ET"}}; break;
+    case ModelFile::wbd: terms = {{Term::well, "           WELLS"}}; break;
+    case ModelFile::rbd: terms = {{Term::rech, "        RECHARGE"}}; break;
+    case ModelFile::ebd: terms = {{Term::et, "              ET"}}; break;
     case ModelFile::cbb:
-      terms = {{Term::storage, &"         STORAGE"},
-               {Term::ch, &"   CONSTANT HEAD"},
-               {Term::right, &" FLOW RIGHT FACE"},
-               {Term::front, &" FLOW FRONT FACE"}};
+      terms = {{Term::storage, "         STORAGE"},
+               {Term::ch, "   CONSTANT HEAD"},
+               {Term::right, " FLOW RIGHT FACE"},
+               {Term::front, " FLOW FRONT FACE"}};
       break;
   }
   OutFile f(plan.path(kName[static_cast<int>(which)]));
@@ -319,7 +277,7 @@ inline std::vector<Written> write_model_file(const Plan& plan, const Landscape& 
     }
     for (const BudgetTerm& b : terms) {
       fill(b.term, base, land, s, values);
-      budget_pair(f, t, *b.text, values);
+      budget_pair(f, t, b.text, values);
     }
   }
   f.close();
@@ -413,7 +371,7 @@ inline Written write_reach_listing(const Plan& plan, const Network& net) {
           listing_step(text[i], net, steps[first + i], wet);
         });
     }
-    for (std::size_t i = 0; i < n; ++i) f.bytes(text[i].data(), text[i].size());
+    for (std::size_t i = 0; i < n; ++i) f.append(text[i].data(), text[i].size());
   }
   f.close();
   return {f.path(), f.size()};
