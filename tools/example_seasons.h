@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/model_facts.h"
+#include "tools/example_output.h"
 #include "tools/example_random.h"
 
 namespace example {
@@ -54,6 +55,18 @@ inline std::array<double, kYears> year_factors(std::uint64_t seed) {
 
 inline double year_factor(const std::array<double, kYears>& f, int year) {
   return f[static_cast<std::size_t>(year - kFirstYear)];
+}
+
+// The augmentation flows of a parameter file, cfs: one a year, ten a line, none
+// before 1965 and none in about one year in seven.
+inline void write_augmentation_flows(Writer& f, Rng& rng) {
+  for (int y = kFirstYear; y <= kLastYear; ++y) {
+    double flow = y < 1965 || rng.chance(0.15) ? 0.0 : rng.uniform(4, 45);
+    f.fixed(flow, 1, 7);
+    if ((y - kFirstYear) % 10 == 9) f.eol();
+  }
+  f.put("    augmentation flow, cfs, 1939-2007");
+  f.eol();
 }
 
 }  // namespace example

@@ -57,13 +57,7 @@ inline Written write_streams_par(const Plan& plan, const Network& net, Rng& rng)
   line(std::to_string(plan.scenario) + " 'Augment the Vedrin River'", "scenario number and name");
   line("1", "numaug");
   line("0 0 0 0 1 1 1 1 1 0 0 0", "augmentation months, January first");
-  for (int y = kFirstYear; y <= kLastYear; ++y) {
-    double flow = y < 1965 || rng.chance(0.15) ? 0.0 : rng.uniform(4, 45);
-    f.fixed(flow, 1, 7);
-    if ((y - kFirstYear) % 10 == 9) f.eol();
-  }
-  f.put("    augmentation flow, cfs, 1939-2007");
-  f.eol();
+  write_augmentation_flows(f, rng);
   line(std::to_string(augmented_position(net)), "segaug: position of the augmented block");
   f.close();
   return {f.path(), f.size()};

@@ -121,13 +121,7 @@ inline Written write_wells_par(const Plan& plan, const Landscape& land, Rng& rng
   line("1970  0.5", "iyrstart, frac");
   line(std::to_string(kAugWells), "naug");
   line("0 0 0 0 1 1 1 1 1 0 0 0", "augmentation months, January first");
-  for (int y = kFirstYear; y <= kLastYear; ++y) {
-    double flow = y < 1965 || rng.chance(0.15) ? 0.0 : rng.uniform(4, 45);
-    f.fixed(flow, 1, 7);
-    if ((y - kFirstYear) % 10 == 9) f.eol();
-  }
-  f.put("    augmentation flow, cfs, 1939-2007");
-  f.eol();
+  write_augmentation_flows(f, rng);
   // Two wells near the Vedrin River, one outside the basin.
   const double share[kAugWells] = {0.5, 0.3, 0.2};
   const int layer[kAugWells] = {1, 1, 2};

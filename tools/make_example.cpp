@@ -11,19 +11,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <exception>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
-#include "tools/example_landscape.h"
 #include "tools/example_plan.h"
-#include "tools/example_results.h"
-#include "tools/example_streams.h"
-#include "tools/example_wells.h"
+#include "tools/example_study.h"
 
 namespace {
 
@@ -93,28 +85,6 @@ Plan parse(int argc, char** argv) {
   return plan;
 }
 
-// Runs the jobs side by side; each writes its own files from its own random stream.
-std::vector<Written> run_jobs(const std::vector<std::function<std::vector<Written>()>>& jobs) {
-  std::vector<std::vector<Written>> done(jobs.size());
-  std::vector<std::exception_ptr> failed(jobs.size());
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-      threads.emplace_back([&, i] {
-        try {
-          done[i] = jobs[i]();
-        } catch (...) {
-          failed[i] = std::current_exception();
-        }
-      });
-  }
-  for (auto& e : failed)
-    if (e) std::rethrow_exception(e);
-  std::vector<Written> all;
-  for (auto& d : done) all.insert(all.end(), d.begin(), d.end());
-  return all;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,20 +97,8 @@ int main(int argc, char** argv) {
   }
   auto start = std::chrono::steady_clock::now();
   try {
-    std::filesystem::create_directories(plan.dir);
-    const example::Landscape land = example::build_landscape(plan.seed);
-    std::vector<std::function<std::vector<Written>()>> jobs;
-    if (plan.wells) jobs.push_back([&] { return example::write_well_study(plan, land); });
-    if (plan.streams) jobs.push_back([&] { return example::write_stream_study(plan, land); });
-    if (plan.results) {
-      jobs.push_back([&] { return example::write_results_inputs(plan, land); });
-      for (auto file : {example::ModelFile::hds, example::ModelFile::wbd, example::ModelFile::rbd,
-                        example::ModelFile::ebd, example::ModelFile::cbb})
-        jobs.push_back([&, file] { return example::write_model_file(plan, land, file); });
-      jobs.push_back([&] { return example::write_listing(plan, land); });
-    }
     std::uint64_t total = 0;
-    for (const Written& w : run_jobs(jobs)) {
+    for (const Written& w : example::write_study(plan)) {
       std::printf("%14llu  %s\n", static_cast<unsigned long long>(w.bytes), w.path.c_str());
       total += w.bytes;
     }
