@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,70 +26,34 @@
 #include "common/program_frame.h"
 #include "results/record_pairs.h"
 #include "results/results_program.h"
+#include "tools/example_output.h"
+#include "tools/model_records.h"
 
 namespace {
 
-constexpr std::uint64_t kHeaderBytes = 36;
-constexpr std::uint64_t kArrayBytes = common::Grid<double>::byte_size();
+constexpr std::uint64_t kHeaderBytes = model_records::kBudgetHeaderBytes;
+constexpr std::uint64_t kArrayBytes = model_records::kGridBytes;
 constexpr std::uint64_t kPairBytes = (4 + kHeaderBytes + 4) + (4 + kArrayBytes + 4);
 constexpr results::BudgetPairStatements kStatements{1, 2, 3};
-
-void put_int32(std::string& s, std::int32_t v) {
-  std::uint32_t u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(u >> (8 * i) & 0xff);
-}
-
-void put_frame(std::string& s, const std::string& data) {
-  put_int32(s, static_cast<std::int32_t>(data.size()));
-  s += data;
-  put_int32(s, static_cast<std::int32_t>(data.size()));
-}
-
-bool write_all(int fd, const std::string& s) {
-  std::size_t done = 0;
-  while (done < s.size()) {
-    ssize_t got = ::write(fd, s.data() + done, s.size() - done);
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
 
 // The five budget terms of a ".cbb"-like file in turn; every array different.
 void generate(const std::string& path, int pairs) {
   static const char* const kTexts[] = {"         STORAGE", "   CONSTANT HEAD", "FLOW RIGHT FACE ",
                                        "FLOW FRONT FACE ", "           WELLS"};
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::perror(path.c_str());
+  try {
+    example::OutFile f(path);
+    std::string array(kArrayBytes, '\0');
+    for (int p = 0; p < pairs; ++p) {
+      for (std::size_t i = 0; i < common::kGridCells; ++i)
+        model_records::put_double(array.data() + i * 8, p * 0.5 + static_cast<double>(i) * 1e-3);
+      model_records::frame(f, model_records::budget_header(p % 3 + 1, p / 21 + 1, kTexts[p % 5]).data());
+      model_records::frame(f, array);
+    }
+    f.close();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     std::exit(1);
   }
-  std::vector<double> cells(common::kGridCells);
-  std::string pair;
-  for (int p = 0; p < pairs; ++p) {
-    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = p * 0.5 + static_cast<double>(i) * 1e-3;
-    std::string header;
-    put_int32(header, p % 3 + 1);
-    put_int32(header, p / 21 + 1);
-    header += kTexts[p % 5];
-    put_int32(header, common::kGridColumns);
-    put_int32(header, common::kGridRows);
-    put_int32(header, 1);
-    std::string array(kArrayBytes, '\0');
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      std::uint64_t u;
-      std::memcpy(&u, &cells[i], 8);
-      for (int b = 0; b < 8; ++b) array[i * 8 + b] = static_cast<char>(u >> (8 * b) & 0xff);
-    }
-    pair.clear();
-    put_frame(pair, header);
-    put_frame(pair, array);
-    if (!write_all(fd, pair)) {
-      std::perror("write");
-      std::exit(1);
-    }
-  }
-  ::close(fd);
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {

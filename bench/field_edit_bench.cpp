@@ -18,13 +18,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "common/channel.h"
 #include "common/field_edit.h"
 #include "common/record_format.h"
+#include "tools/example_random.h"
 
 namespace {
 
@@ -39,18 +39,16 @@ std::string g_path;
 // Well rates as the lists hold them: mostly pumping rates of a few hundred to a few
 // hundred thousand cubic feet per day, some of any magnitude and sign.
 void make_wells(std::size_t n) {
-  std::mt19937_64 rng(1957);
-  std::uniform_int_distribution<int> lay(1, 3), row(1, 180), col(1, 335);
-  std::uniform_real_distribution<double> typical(1.0, 5.5), wide(-12.0, 12.0), unit(0.0, 1.0);
+  example::Rng rng(1957, example::Stream::fixtures);
   g_wells.resize(n);
   for (auto& w : g_wells) {
-    w.lay = lay(rng);
-    w.row = row(rng);
-    w.col = col(rng);
-    const bool usual = unit(rng) < 0.8;
-    double m = std::pow(10.0, usual ? typical(rng) : wide(rng));
+    w.lay = rng.between(1, 3);
+    w.row = rng.between(1, 180);
+    w.col = rng.between(1, 335);
+    const bool usual = rng.chance(0.8);
+    double m = std::pow(10.0, usual ? rng.uniform(1.0, 5.5) : rng.uniform(-12.0, 12.0));
     if (usual) m = std::round(m * 100.0) / 100.0;
-    w.q = (usual || unit(rng) < 0.5) ? -m : m;
+    w.q = (usual || rng.chance(0.5)) ? -m : m;
     w.qaf = w.q * (30.4375 / 43560.0);
   }
 }

@@ -26,7 +26,6 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/fixtures.h"
 #include "common/channel.h"
 #include "common/fault.h"
 #include "common/free_format_reader.h"
@@ -60,76 +60,6 @@ namespace {
 
 constexpr int kStatement = 1;
 constexpr std::size_t kBlock = 256 * 1024;
-
-struct Rng {
-  std::uint64_t s = 0x9E3779B97F4A7C15ull;
-  std::uint64_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-};
-
-// One real in one of the styles a model writes.
-char* put_real(char* p, Rng& rng) {
-  double mag = static_cast<double>(rng.next() % 100000) / 100.0;
-  double v = (rng.below(2) ? -mag : mag) * std::pow(10.0, rng.below(9) - 4);
-  int style = rng.below(100);
-  std::to_chars_result r;
-  if (style < 45) {
-    r = std::to_chars(p, p + 40, v, std::chars_format::scientific, 4);  // 1.0950E+03
-  } else if (style < 65) {
-    r = std::to_chars(p, p + 40, v, std::chars_format::scientific, 3);  // -2.555E-01
-  } else if (style < 80) {
-    std::memcpy(p, "0.000E+00", 9);
-    return p + 9;
-  } else if (style < 97) {
-    r = std::to_chars(p, p + 40, mag, std::chars_format::fixed, 2);  // 1000.25
-  } else {
-    r = std::to_chars(p, p + 40, v, std::chars_format::general, 17);  // 17 digits
-  }
-  for (char* q = p; q < r.ptr; ++q)
-    if (*q == 'e') *q = 'E';
-  return r.ptr;
-}
-
-void generate(const std::string& path, std::uint64_t bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  Rng rng;
-  std::vector<char> buf(1 << 20);
-  std::uint64_t written = 0;
-  while (written < bytes) {
-    char* p = buf.data();
-    char* end = buf.data() + buf.size() - 512;
-    while (p < end && written + static_cast<std::uint64_t>(p - buf.data()) < bytes) {
-      static const int widths[5] = {4, 5, 5, 6, 6};
-      for (int k = 0; k < 5; ++k) {
-        char num[16];
-        char* e = std::to_chars(num, num + 16, rng.below(k == 0 ? 3 : 5706)).ptr;
-        int pad = widths[k] - static_cast<int>(e - num);
-        for (int i = 0; i < pad; ++i) *p++ = ' ';
-        std::memcpy(p, num, static_cast<std::size_t>(e - num));
-        p += e - num;
-      }
-      for (int k = 0; k < 11; ++k) {
-        *p++ = ' ';
-        *p++ = ' ';
-        p = put_real(p, rng);
-      }
-      *p++ = '\r';
-      *p++ = '\n';
-    }
-    std::fwrite(buf.data(), 1, static_cast<std::size_t>(p - buf.data()), f);
-    written += static_cast<std::uint64_t>(p - buf.data());
-  }
-  std::fclose(f);
-}
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -295,7 +225,7 @@ int main(int argc, char** argv) {
   auto size = std::filesystem::file_size(path, ec);
   if (ec || size < bytes || size > bytes + 1024) {
     std::printf("generating %s (%llu bytes)\n", path.c_str(), static_cast<unsigned long long>(bytes));
-    generate(path, bytes);
+    bench_support::write_listing_lines(path, bytes);
   }
   size = std::filesystem::file_size(path);
   const double mb = static_cast<double>(size) / 1e6;

@@ -7,25 +7,25 @@
 //
 //   grid_load_bench [repeats]
 //
-// The grid file comes from make_example (built beside this program); the listing
-// lines are generated here. Files go to /tmp/grid_load_bench. Not run in CI.
+// The grid file is an example study's; the listing lines are the ones
+// free_format_read_bench reads. Files go to /tmp/grid_load_bench. Not run in CI.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
-#include <sstream>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/fixtures.h"
 #include "common/free_format_reader.h"
 #include "common/program_frame.h"
 #include "wells/cell_attributes.h"
@@ -38,32 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// Reach-listing style lines: 5 integers, then 11 reals as a model prints them.
-void write_listing(const fs::path& p, std::uint64_t bytes) {
-  std::FILE* f = std::fopen(p.c_str(), "wb");
-  std::uint64_t written = 0;
-  std::uint64_t s = 88172645463325252ull;
-  auto next = [&] {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  };
-  char line[256];
-  for (int k = 1; written < bytes; ++k) {
-    int n = std::snprintf(line, sizeof line, "%4d %4d %4d %5d %5d", 1, k % 180 + 1, k % 335 + 1,
-                          k % 900 + 1, k % 7 + 1);
-    for (int v = 0; v < 11; ++v) {
-      double x = static_cast<double>(next() % 2000000) / 1000.0 - 400.0;
-      n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "  %.4E", x);
-    }
-    line[n++] = '\n';
-    std::fwrite(line, 1, static_cast<std::size_t>(n), f);
-    written += static_cast<std::uint64_t>(n);
-  }
-  std::fclose(f);
 }
 
 // The same records sorted by row, then column (fields 2 and 3).
@@ -92,19 +66,12 @@ int main(int argc, char** argv) {
   const fs::path dir = "/tmp/grid_load_bench";
   fs::create_directories(dir);
   const fs::path grid = dir / "cells.dat";
-  if (!fs::exists(grid)) {
-    std::string cmd = std::string(SUITE_EXE_DIR) + "/make_example " + dir.string() +
-                      " --only wells --wells 1 >/dev/null";
-    if (std::system(cmd.c_str()) != 0) {
-      std::fprintf(stderr, "make_example failed\n");
-      return 1;
-    }
-  }
+  if (!fs::exists(grid)) bench_support::write_example_study({.dir = dir, .wells = true, .wells_per_period = 1});
   const fs::path sorted = dir / "cells_row_order.dat";
   if (!fs::exists(sorted)) write_row_order(grid, sorted);
   const std::uint64_t grid_bytes = fs::file_size(grid);
   const fs::path listing = dir / "listing.txt";
-  if (!fs::exists(listing) || fs::file_size(listing) < grid_bytes) write_listing(listing, grid_bytes);
+  if (!fs::exists(listing) || fs::file_size(listing) < grid_bytes) bench_support::write_listing_lines(listing, grid_bytes);
   const std::uint64_t listing_bytes = fs::file_size(listing);
 
   int null_fd = ::open("/dev/null", O_WRONLY);

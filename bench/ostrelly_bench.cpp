@@ -8,13 +8,10 @@
 //
 // The ratio is the median over R pairs of runs made back to back.
 //
-// dir (default /tmp/ostrelly_bench) receives the studies, made by the example
-// generator when it is built, else by the small generator below. Not run in CI.
+// dir (default /tmp/ostrelly_bench) receives the studies: example studies of
+// --wells and of --small wells a period (default 20,000 and 2,000). Not run in CI.
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/child_run.h"
+#include "bench/support/fixtures.h"
 
 namespace {
 
@@ -36,18 +34,8 @@ namespace fs = std::filesystem;
 
 using Measure = bench_support::ChildRun;
 
-// Runs `child` in a forked process inside `dir` (standard output to /dev/null).
-template <class F>
-Measure in_child(const fs::path& dir, F child) {
-  return bench_support::run_in_child(dir, child);
-}
-
 Measure run_program(const fs::path& exe, const fs::path& dir, const char* parameter_file) {
-  return in_child(dir, [&] {
-    const char* argv[] = {exe.c_str(), parameter_file, nullptr};
-    ::execv(exe.c_str(), const_cast<char* const*>(argv));
-    return 127;
-  });
+  return bench_support::run_command(dir, {exe.string(), parameter_file});
 }
 
 // ---- The bare pipeline.
@@ -184,61 +172,9 @@ int mxwell_of(const fs::path& parameter_file) {
   return mxwell;
 }
 
-// ---- A study when the example generator is not built.
-
-void generate_study(const fs::path& dir, int wells) {
-  fs::create_directories(dir);
-  std::uint64_t s = 0x2545f4914f6cdd1dull;
-  auto next = [&] {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  };
-  {
-    FILE* f = std::fopen((dir / "wells.par").c_str(), "wb");
-    std::fprintf(f, "model.wel\ncells.dat\nscenario.wel\nbasin.wel\ncounts.txt\n0\n3 'bench'\n1970 0.5\n"
-                    "2\n0 0 0 0 1 1 1 1 1 0 0 0\n69*12.5\n1 90 200 0.5\n1 91 201 0.5\n");
-    std::fclose(f);
-  }
-  {
-    FILE* f = std::fopen((dir / "cells.dat").c_str(), "wb");
-    std::fprintf(f, "cells\n");
-    for (int row = 1; row <= 180; ++row)
-      for (int col = 1; col <= 335; ++col) {
-        const bool basin = row > 60 && row < 120 && col > 150 && col < 250;
-        std::fprintf(f, "%d %d %d c 1.0 2.0 1000.0 1 %d %d 0 %d 0 0 %d 1 0 1 0 0 1 0 1 1 0\n",
-                     (row - 1) * 335 + col, row, col, col < 100 ? 1 : 0, basin ? 50 : 0,
-                     (row + col) % 7 == 0 ? 1 : 0, row % 2);
-      }
-    std::fclose(f);
-  }
-  FILE* f = std::fopen((dir / "model.wel").c_str(), "wb");
-  std::vector<char> buf(1 << 20);
-  std::setvbuf(f, buf.data(), _IOFBF, buf.size());
-  std::fprintf(f, "h1\nh2\nh3\nh4\n");
-  for (int isp = 1; isp <= 817; ++isp) {
-    std::fprintf(f, "%10d%10d     ITMP,NP\n", wells, 0);
-    for (int n = 0; n < wells; ++n) {
-      const int row = 1 + static_cast<int>(next() % 180);
-      const int col = 1 + static_cast<int>(next() % 335);
-      const double q = -static_cast<double>(next() % 2000000) / 100.0;
-      std::fprintf(f, "%10d%10d%10d%15.2f\n", 1 + static_cast<int>(next() % 3), row, col, q);
-    }
-    std::fprintf(f, "WELLS\n");
-  }
-  std::fclose(f);
-}
-
 void make_study(const fs::path& dir, int wells) {
   if (fs::exists(dir / "wells.par")) return;
-  const fs::path generator = fs::path(SUITE_EXE_DIR) / "make_example";
-  if (fs::exists(generator)) {
-    const std::string cmd = generator.string() + " " + dir.string() + " --only wells --wells " +
-                            std::to_string(wells) + " >/dev/null";
-    if (std::system(cmd.c_str()) == 0) return;
-  }
-  generate_study(dir, wells);
+  bench_support::write_example_study({.dir = dir, .wells = true, .wells_per_period = wells});
 }
 
 }  // namespace
@@ -268,7 +204,7 @@ int main(int argc, char** argv) {
   best_bare.seconds = best_ostrelly.seconds = 1e30;
   std::vector<double> wall_ratios, cpu_ratios;
   for (int r = 0; r < repeat; ++r) {
-    Measure b = in_child(full, [&] { return bare_pipeline(mxwell); });
+    Measure b = bench_support::run_in_child(full, [&] { return bare_pipeline(mxwell); });
     Measure o = run_program(exe, full, "wells.par");
     if (b.status != 0 || o.status != 0) {
       std::fprintf(stderr, "a run failed: bare %d, Ostrelly %d\n", b.status, o.status);

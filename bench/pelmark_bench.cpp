@@ -12,7 +12,7 @@
 //
 //   pelmark_bench [--dir DIR] [--first-year Y] [--last-year Y] [--repeats N] [--compare EXE]
 //
-// DIR defaults to /tmp/pelmark_bench and is filled by make_example when it does not
+// DIR defaults to /tmp/pelmark_bench and receives an example case when it does not
 // hold a case for the years asked for (default 1939 to 2007, the full model run:
 // about 14 million reach lines and 9.5 GB of binary records). Everything is read
 // once before the timings so that every run finds its files in the page cache.
@@ -22,8 +22,6 @@
 // byte.
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +38,7 @@
 #include <vector>
 
 #include "bench/support/child_run.h"
+#include "bench/support/fixtures.h"
 #include "common/model_facts.h"
 
 namespace {
@@ -67,15 +66,8 @@ std::string read_text(const fs::path& p) {
 void prepare_case(const fs::path& dir, int first_year, int last_year) {
   const std::string stamp = std::to_string(first_year) + " " + std::to_string(last_year) + "\n";
   if (fs::exists(dir / "results.par") && read_text(dir / "bench_years.txt") == stamp) return;
-  const std::string cmd = std::string(SUITE_EXE_DIR) + "/make_example '" + dir.string() +
-                          "' --only results --first-year " + std::to_string(first_year) +
-                          " --last-year " + std::to_string(last_year) + " --points 5";
-  std::printf("generating: %s\n", cmd.c_str());
-  std::fflush(stdout);
-  if (std::system(cmd.c_str()) != 0) {
-    std::fprintf(stderr, "make_example failed\n");
-    std::exit(1);
-  }
+  bench_support::write_example_study(
+      {.dir = dir, .results = true, .first_year = first_year, .last_year = last_year, .points = 5});
   std::ofstream(dir / "bench_years.txt") << stamp;
 }
 

@@ -25,6 +25,7 @@
 #include "common/grid.h"
 #include "fuzz/support/fuzz_channel.h"
 #include "results/record_pairs.h"
+#include "tools/model_records.h"
 
 namespace {
 
@@ -106,10 +107,6 @@ class Model {
 
 // ---- The file.
 
-void put_int32(std::string& s, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
-}
-
 // Frames from their description: the leading length says one thing, the data and
 // the trailing length may say another.
 std::string build_file(FuzzedDataProvider& in) {
@@ -134,7 +131,7 @@ std::string build_file(FuzzedDataProvider& in) {
       case 2: length = static_cast<std::int32_t>(data) + in.ConsumeIntegralInRange<std::int32_t>(-8, 8); break;
       default: break;
     }
-    put_int32(f, length);
+    model_records::append_int32(f, length);
     // The data: a short pattern over and over, with the integers of a header at its start.
     std::string pattern = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(1, 16));
     if (pattern.empty()) pattern = std::string(1, '\0');
@@ -143,9 +140,9 @@ std::string build_file(FuzzedDataProvider& in) {
     f.append(pattern, 0, data);
     for (std::size_t k = 0; k + 4 <= data && k < 16 && in.ConsumeBool(); k += 4) {
       const auto v = in.ConsumeIntegralInRange<std::int32_t>(-200000, 200000);
-      for (int b = 0; b < 4; ++b) f[start + k + b] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * b));
+      model_records::put_int32(f.data() + start + k, v);
     }
-    if (in.ConsumeIntegralInRange<int>(0, 9) > 0) put_int32(f, length);  // the trailing length, sometimes missing
+    if (in.ConsumeIntegralInRange<int>(0, 9) > 0) model_records::append_int32(f, length);  // the trailing length, sometimes missing
   }
   if (in.ConsumeBool()) f.resize(f.size() - std::min<std::size_t>(f.size(), in.ConsumeIntegralInRange<std::size_t>(0, 9)));
   return f;

@@ -1,5 +1,6 @@
 #pragma once
-// Deterministic random numbers for the example generator. The generator uses
+// Deterministic random numbers for the example generator, and for the tests'
+// and the benchmarks' fixtures. The generator uses
 // integer arithmetic only, and the rest of the example code keeps to the exactly
 // rounded operations (+, -, *, /, sqrt, floor, round) and calls no other maths
 // function, so a seed gives the same study on every machine and library.
@@ -27,6 +28,7 @@ enum class Stream : std::uint64_t {
   results = 5,
   climate = 6,
   points = 7,
+  fixtures = 8,  // the tests' and the benchmarks' own data
 };
 
 class Rng {

@@ -101,6 +101,13 @@ std::string grid_image(F value) {
   return s;
 }
 
+template <class Out>
+void append_int32(Out& out, std::int32_t v) {
+  char b[4];
+  put_int32(b, v);
+  out.append(b, 4);
+}
+
 // One frame: the data's length, the data, its length again. The leading length
 // is negative when the record goes on in a next frame (`continues`), the
 // trailing one when the record began in an earlier frame (`continued`), as
@@ -108,12 +115,9 @@ std::string grid_image(F value) {
 template <class Out>
 void frame(Out& out, std::string_view data, bool continues = false, bool continued = false) {
   const auto n = static_cast<std::int32_t>(data.size());
-  char length[4];
-  put_int32(length, continues ? -n : n);
-  out.append(length, 4);
+  append_int32(out, continues ? -n : n);
   out.append(data.data(), data.size());
-  put_int32(length, continued ? -n : n);
-  out.append(length, 4);
+  append_int32(out, continued ? -n : n);
 }
 
 // A record in frames of the given data sizes, which must add up to the data's size.

@@ -63,8 +63,6 @@ double to_double(const std::string& s) {
   return v;
 }
 
-bool have_generator() { return std::filesystem::exists(testing_support::program_path("make_example")); }
-
 // The small study the layout tests look at, generated once.
 constexpr int kWells = 40;
 constexpr int kBlocks = 12;
@@ -74,7 +72,6 @@ constexpr int kPoints = 4;
 class ExampleStudy : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!have_generator()) return;
     dir_ = new TempDir;
     auto r = run_program("make_example",
                          {dir_->path().string(), "--wells", std::to_string(kWells), "--blocks",
@@ -90,7 +87,6 @@ class ExampleStudy : public ::testing::Test {
     dir_ = nullptr;
   }
   void SetUp() override {
-    if (!have_generator()) GTEST_SKIP() << "make_example is not built";
     ASSERT_EQ(status_, 0) << err_;
   }
   static std::string file(const char* name) { return read_file(dir_->path() / name); }
@@ -382,7 +378,6 @@ TEST_F(ExampleStudy, ZoneMaskAndResultsParameters) {
 }
 
 TEST(MakeExample, SameSeedGivesSameBytesAndAnotherSeedOtherWells) {
-  if (!have_generator()) GTEST_SKIP() << "make_example is not built";
   TempDir one, two, three;
   auto args = [](const TempDir& d, const char* seed) {
     return std::vector<std::string>{d.path().string(), "--wells", "30",  "--blocks", "6",
@@ -403,7 +398,6 @@ TEST(MakeExample, SameSeedGivesSameBytesAndAnotherSeedOtherWells) {
 }
 
 TEST(MakeExample, OnlyWritesThePartsAsked) {
-  if (!have_generator()) GTEST_SKIP() << "make_example is not built";
   TempDir d;
   auto r = run_program("make_example",
                        {d.path().string(), "--only", "streams", "--only", "wells", "--wells", "5",
@@ -418,7 +412,6 @@ TEST(MakeExample, OnlyWritesThePartsAsked) {
 }
 
 TEST(MakeExample, RefusesOptionsThatWouldGiveInvalidFiles) {
-  if (!have_generator()) GTEST_SKIP() << "make_example is not built";
   TempDir d;
   const std::vector<std::vector<std::string>> bad = {
       {},

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wells/well_study.h"
+#include "tools/example_random.h"
 
 using namespace wells;
 using testing_support::TempDir;
@@ -73,7 +73,7 @@ std::string file_of(const std::vector<std::string>& lines, const std::string& he
 
 TEST(CellAttributeFile, RecordsInAnyOrderFillEveryCell) {
   auto lines = all_records(true);
-  std::shuffle(lines.begin(), lines.end(), std::mt19937(20071231));
+  example::Rng(20071231, example::Stream::fixtures).shuffle(lines);
   auto l = load(file_of(lines, "'a header', with more\n") + "lines after the last record are never read\n");
   ASSERT_EQ(l.run.status, 0) << l.run.err;
   EXPECT_TRUE(l.channel_closed);
