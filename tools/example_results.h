@@ -19,6 +19,7 @@
 #include "tools/example_random.h"
 #include "tools/example_seasons.h"
 #include "tools/model_records.h"
+#include "tools/model_text.h"
 
 namespace example {
 
@@ -129,10 +130,7 @@ inline void to_little_endian(std::vector<double>& v) {
 
 inline Written write_zones(const Plan& plan, const Landscape& land) {
   OutFile f(plan.path("zones.dat"));
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kCols; ++c) f.put(static_cast<char>('0' + land.basin[static_cast<std::size_t>(cell_at(c, r))]));
-    f.eol();
-  }
+  f.put(model_text::zone_mask([&](int c, int r) { return land.basin[static_cast<std::size_t>(cell_at(c, r))]; }));
   f.close();
   return {f.path(), f.size()};
 }

@@ -8,6 +8,7 @@
 #include "common/model_facts.h"
 #include "tools/example_output.h"
 #include "tools/example_random.h"
+#include "tools/model_text.h"
 
 namespace example {
 
@@ -60,11 +61,11 @@ inline double year_factor(const std::array<double, kYears>& f, int year) {
 // The augmentation flows of a parameter file, cfs: one a year, ten a line, none
 // before 1965 and none in about one year in seven.
 inline void write_augmentation_flows(Writer& f, Rng& rng) {
-  for (int y = kFirstYear; y <= kLastYear; ++y) {
-    double flow = y < 1965 || rng.chance(0.15) ? 0.0 : rng.uniform(4, 45);
+  model_text::for_each_schedule_year([&](int year, bool ends_line) {
+    double flow = year < 1965 || rng.chance(0.15) ? 0.0 : rng.uniform(4, 45);
     f.fixed(flow, 1, 7);
-    if ((y - kFirstYear) % 10 == 9) f.eol();
-  }
+    if (ends_line) f.eol();
+  });
   f.put("    augmentation flow, cfs, 1939-2007");
   f.eol();
 }

@@ -8,6 +8,7 @@
 
 #include "results/results_program.h"
 #include "tests/support/binary_record_writer.h"
+#include "tools/model_text.h"
 
 namespace results_testing {
 
@@ -23,15 +24,7 @@ std::string Parameters::text() const {
   return s;
 }
 
-std::string zone_mask(const std::function<int(int, int)>& code) {
-  std::string s;
-  s.reserve(180 * 336);
-  for (int row = 1; row <= 180; ++row) {
-    for (int col = 1; col <= 335; ++col) s += static_cast<char>('0' + code(col, row));
-    s += '\n';
-  }
-  return s;
-}
+std::string zone_mask(const std::function<int(int, int)>& code) { return model_text::zone_mask(code); }
 
 std::string zone_mask_with_zone1(const std::vector<std::pair<int, int>>& cells) {
   return zone_mask([&](int col, int row) {

@@ -8,6 +8,7 @@
 
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
+#include "tools/model_text.h"
 
 namespace brenlow_test {
 
@@ -43,11 +44,11 @@ inline Parameters augmented(std::vector<int> months, std::map<int, std::string> 
   }
   p.monaug = m;
   std::string f;
-  for (int year = 1939; year <= 2007; ++year) {
+  model_text::for_each_schedule_year([&](int year, bool ends_line) {
     auto it = flows.find(year);
     f += (it == flows.end() ? std::string("0.0") : it->second);
-    f += (year - 1938) % 10 == 0 ? "\n" : " ";
-  }
+    f += ends_line ? "\n" : " ";
+  });
   p.augflow = f;
   p.segaug = std::move(segaug);
   return p;

@@ -1,4 +1,5 @@
 #include "tests/wells/well_study.h"
+#include "tools/model_text.h"
 #include "wells/wells_run.h"
 
 #include <fcntl.h>
@@ -70,11 +71,11 @@ std::string Parameters::text() const {
   if (naug > 0) {
     for (int m : monaug) s += std::to_string(m) + " ";
     s += "\n";
-    for (int y = 1939; y <= 2007; ++y) {
-      auto it = augflow.find(y);
+    model_text::for_each_schedule_year([&](int year, bool ends_line) {
+      auto it = augflow.find(year);
       s += it == augflow.end() ? "0" : it->second;
-      s += (y - 1938) % 10 == 0 ? "\n" : " ";
-    }
+      s += ends_line ? "\n" : " ";
+    });
     s += "\n";
     for (const AugWell& w : wells) {
       s += std::to_string(w.layer) + " " + std::to_string(w.row) + " " + std::to_string(w.column) +
