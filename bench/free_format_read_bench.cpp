@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
   auto size = std::filesystem::file_size(path, ec);
   if (ec || size < bytes || size > bytes + 1024) {
     std::printf("generating %s (%llu bytes)\n", path.c_str(), static_cast<unsigned long long>(bytes));
-    bench_support::write_listing_lines(path, bytes);
+    bench_support::write_listing_lines(path, bytes, bench_support::Reals::model_styles);
   }
   size = std::filesystem::file_size(path);
   const double mb = static_cast<double>(size) / 1e6;

@@ -7,8 +7,8 @@
 //
 //   grid_load_bench [repeats]
 //
-// The grid file is an example study's; the listing lines are the ones
-// free_format_read_bench reads. Files go to /tmp/grid_load_bench. Not run in CI.
+// The grid file is an example study's; the listing lines have their reals in the
+// E format of 4 decimals. Files go to /tmp/grid_load_bench. Not run in CI.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   if (!fs::exists(sorted)) write_row_order(grid, sorted);
   const std::uint64_t grid_bytes = fs::file_size(grid);
   const fs::path listing = dir / "listing.txt";
-  if (!fs::exists(listing) || fs::file_size(listing) < grid_bytes) bench_support::write_listing_lines(listing, grid_bytes);
+  if (!fs::exists(listing) || fs::file_size(listing) < grid_bytes) bench_support::write_listing_lines(listing, grid_bytes, bench_support::Reals::e4);
   const std::uint64_t listing_bytes = fs::file_size(listing);
 
   int null_fd = ::open("/dev/null", O_WRONLY);

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <string_view>
 
+#include "bench/support/child_run.h"
 #include "common/model_facts.h"
 #include "tools/example_output.h"
 #include "tools/example_random.h"
@@ -15,22 +17,39 @@
 
 namespace bench_support {
 
+namespace {
+
+// Runs `write` in a child process; a failure ends the benchmark.
+void in_child(const std::function<void()>& write) {
+  const ChildRun r = run_in_child(".", [&] {
+    try {
+      write();
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  });
+  if (r.status != 0) std::exit(1);
+}
+
+}  // namespace
+
 void write_example_study(const example::Plan& plan) {
   std::printf("generating the example study in %s\n", plan.dir.c_str());
   std::fflush(stdout);
   const auto start = std::chrono::steady_clock::now();
-  try {
-    std::uint64_t bytes = 0;
-    for (const example::Written& w : example::write_study(plan)) bytes += w.bytes;
-    std::printf("  %.1f MB in %.1f s\n", static_cast<double>(bytes) / 1e6,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    std::exit(1);
-  }
+  in_child([&] { example::write_study(plan); });
+  std::printf("  done in %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 namespace {
+
+void put_text(example::Writer& f, char* b, std::to_chars_result r) {
+  for (char* q = b; q < r.ptr; ++q)
+    if (*q == 'e') *q = 'E';
+  f.put(std::string_view(b, static_cast<std::size_t>(r.ptr - b)));
+}
 
 // One real in one of the styles a model writes.
 void put_real(example::Writer& f, example::Rng& rng) {
@@ -52,15 +71,19 @@ void put_real(example::Writer& f, example::Rng& rng) {
   } else {
     r = std::to_chars(t, t + sizeof t, v, std::chars_format::general, 17);  // 17 digits
   }
-  for (char* q = t; q < r.ptr; ++q)
-    if (*q == 'e') *q = 'E';
-  f.put(std::string_view(t, static_cast<std::size_t>(r.ptr - t)));
+  put_text(f, t, r);
+}
+
+void put_e4(example::Writer& f, example::Rng& rng) {
+  const double v = static_cast<double>(rng.next() % 2000000) / 1000.0 - 400.0;
+  char t[48];
+  put_text(f, t, std::to_chars(t, t + sizeof t, v, std::chars_format::scientific, 4));
 }
 
 }  // namespace
 
-void write_listing_lines(const std::filesystem::path& path, std::uint64_t bytes) {
-  try {
+void write_listing_lines(const std::filesystem::path& path, std::uint64_t bytes, Reals reals) {
+  in_child([&] {
     example::OutFile f(path.string());
     example::Rng rng(1, example::Stream::fixtures);
     static constexpr int kWidths[5] = {4, 5, 5, 6, 6};
@@ -68,15 +91,13 @@ void write_listing_lines(const std::filesystem::path& path, std::uint64_t bytes)
       for (int k = 0; k < 5; ++k) f.integer(rng.between(0, k == 0 ? 2 : common::kReaches), kWidths[k]);
       for (int k = 0; k < 11; ++k) {
         f.put("  ");
-        put_real(f, rng);
+        if (reals == Reals::e4) put_e4(f, rng);
+        else put_real(f, rng);
       }
       f.crlf();
     }
     f.close();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    std::exit(1);
-  }
+  });
 }
 
 }  // namespace bench_support
