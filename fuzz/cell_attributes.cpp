@@ -7,7 +7,6 @@
 // the fault report and the console are checked by the runner.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "fuzz/support/fuzz_channel.h"

@@ -1,8 +1,5 @@
 #include "tests/results/results_case.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 

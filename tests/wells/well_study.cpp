@@ -2,9 +2,6 @@
 #include "tools/model_text.h"
 #include "wells/wells_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 
 namespace well_study {
