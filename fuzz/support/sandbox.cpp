@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "fuzz/support/fuzz_channel.h"
+#include "tests/support/program_runner.h"
 
 namespace fuzz_support {
 
@@ -49,17 +48,10 @@ void Sandbox::clear() const {
 }
 
 void Sandbox::write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path_ / std::string(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) finding("fuzz harness: cannot write " + std::string(name));
+  testing_support::write_file(path_ / std::string(name), bytes);
 }
 
-std::string Sandbox::read(std::string_view name) const {
-  std::ifstream in(path_ / std::string(name), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Sandbox::read(std::string_view name) const { return testing_support::read_file(path_ / std::string(name)); }
 
 testing_support::Captured run_case(std::string_view deliverable, const common::StartupProfile& profile,
                                    const std::function<void(common::ProgramFrame&)>& body) {

@@ -87,6 +87,9 @@ std::string read_file(const std::filesystem::path& p) {
 void write_file(const std::filesystem::path& p, std::string_view content) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  // A fixture that is not all there would make its test pass or fail for nothing.
+  if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
 std::string crlf(std::string_view lf_text) {

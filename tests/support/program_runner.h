@@ -39,6 +39,7 @@ ProgramResult run_program(std::string_view program, const std::vector<std::strin
                           const std::filesystem::path& dir, const RunOptions& options = {});
 
 std::string read_file(const std::filesystem::path& p);
+// Throws std::runtime_error when the file cannot be written whole.
 void write_file(const std::filesystem::path& p, std::string_view content);
 
 // Turns "\n" into "\r\n": expected console and output records are easier to read
