@@ -92,7 +92,7 @@ void BM_Record(benchmark::State& state) {
       else
         common::write_formatted(*ch, 1, f1, w.lay, w.row, w.col, w.q);
     }
-    ch->flush(1);
+    ch->output().flush(1);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * g_wells.size()));
 }

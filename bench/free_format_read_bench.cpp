@@ -184,7 +184,7 @@ Sums reader(const std::string& path, Road road, std::uint64_t& allocations) {
                                    common::list_item(std::span<double>(doubles)),
                                    common::list_item(std::span<float>(floats))};
   std::uint64_t before = 0;
-  while (!ch.at_end(kStatement)) {
+  while (!ch.input().at_end()) {
     switch (road) {
       case Road::Usual:  // as the reach listing reads its lines
         common::read_free_format(ch, kStatement, std::span<std::int32_t>(ints), std::span<double>(doubles),

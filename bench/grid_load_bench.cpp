@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
       double d[6];
       float f[5];
       auto t = Clock::now();
-      while (!ch.at_end(1)) read_free_format(ch, 1, std::span<std::int32_t>(i), std::span<double>(d), std::span<float>(f));
+      while (!ch.input().at_end()) read_free_format(ch, 1, std::span<std::int32_t>(i), std::span<double>(d), std::span<float>(f));
       listing_times.push_back(seconds_since(t));
     }
   }

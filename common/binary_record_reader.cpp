@@ -10,64 +10,65 @@ namespace {
 constexpr std::uint64_t kLengthBytes = 4;
 }  // namespace
 
-void BinaryRecordReader::fault(int statement, std::string_view cause) const {
-  raise_fault(statement, *channel_, std::string(cause));
-}
-
-void BinaryRecordReader::begin_frame(int statement) {
+void BinaryRecordReader::begin_frame() {
   unsigned char b[kLengthBytes];
-  std::size_t got = channel_->read_bytes(statement, b, kLengthBytes);
-  if (got == 0) fault(statement, kBinaryEndOfFile);
-  if (got < kLengthBytes) fault(statement, kBinaryCorruptFile);
+  const std::size_t got = channel_->input().read_bytes(b, kLengthBytes);
+  if (got == 0) channel_->fault(std::string(kBinaryEndOfFile));
+  if (got < kLengthBytes) channel_->fault(std::string(kBinaryCorruptFile));
   // Widened before the negation: -(-2^31) does not fit 32 bits.
   std::int64_t length = decode_int32_le(b);
   continues_ = length < 0;
   frame_left_ = static_cast<std::uint64_t>(continues_ ? -length : length);
 }
 
-void BinaryRecordReader::begin_record(int statement) { begin_frame(statement); }
+void BinaryRecordReader::begin_record(int statement) {
+  channel_->set_statement(statement);
+  begin_frame();
+}
 
-void BinaryRecordReader::read_item(int statement, void* dst, std::size_t n) {
+void BinaryRecordReader::read_item(void* dst, std::size_t n) {
   char* out = static_cast<char*>(dst);
+  InputBuffer& in = channel_->input();
   while (n > 0) {
     if (frame_left_ == 0) {
-      if (!continues_) fault(statement, kBinaryPastEndOfRecord);
-      channel_->skip_bytes(statement, kLengthBytes);  // the frame's trailing length, never looked at
-      begin_frame(statement);
+      if (!continues_) channel_->fault(std::string(kBinaryPastEndOfRecord));
+      in.skip_bytes(kLengthBytes);  // the frame's trailing length, never looked at
+      begin_frame();
       continue;
     }
     std::size_t take = n < frame_left_ ? n : static_cast<std::size_t>(frame_left_);
-    std::size_t got = channel_->read_bytes(statement, out, take);
+    std::size_t got = in.read_bytes(out, take);
     frame_left_ -= got;
-    if (got < take) fault(statement, kBinaryStructureCorrupted);
+    if (got < take) channel_->fault(std::string(kBinaryStructureCorrupted));
     out += got;
     n -= got;
   }
 }
 
-void BinaryRecordReader::end_record(int statement) {
-  channel_->skip_bytes(statement, frame_left_ + kLengthBytes);
+void BinaryRecordReader::end_record() {
+  InputBuffer& in = channel_->input();
+  in.skip_bytes(frame_left_ + kLengthBytes);
   while (continues_) {
-    begin_frame(statement);
-    channel_->skip_bytes(statement, frame_left_ + kLengthBytes);
+    begin_frame();
+    in.skip_bytes(frame_left_ + kLengthBytes);
   }
   frame_left_ = 0;
 }
 
-std::int32_t BinaryRecordReader::read_int32(int statement) {
+std::int32_t BinaryRecordReader::read_int32() {
   unsigned char b[4];
-  read_item(statement, b, sizeof b);
+  read_item(b, sizeof b);
   return decode_int32_le(b);
 }
 
-double BinaryRecordReader::read_double(int statement) {
+double BinaryRecordReader::read_double() {
   unsigned char b[8];
-  read_item(statement, b, sizeof b);
+  read_item(b, sizeof b);
   return decode_double_le(b);
 }
 
-void BinaryRecordReader::read_grid(int statement, Grid<double>& grid) {
-  read_item(statement, grid.data(), Grid<double>::byte_size());
+void BinaryRecordReader::read_grid(Grid<double>& grid) {
+  read_item(grid.data(), Grid<double>::byte_size());
   if constexpr (std::endian::native == std::endian::big) {
     unsigned char* p = reinterpret_cast<unsigned char*>(grid.data());
     for (std::size_t i = 0; i < Grid<double>::size(); ++i, p += 8) grid.data()[i] = decode_double_le(p);

@@ -4,8 +4,9 @@
 // 4-byte trailing length. A negative L means the record goes on in the next
 // frame, and a frame boundary may fall anywhere in the data, inside an item too.
 //
-// A record is read as begin_record, the items in the order they lie in it, then
-// end_record, which passes over the unread rest by moving the file position.
+// A record is read as begin_record, which names the statement of the whole
+// record, the items in the order they lie in it, then end_record, which passes
+// over the unread rest by moving the file position.
 // Values are little-endian whatever the host.
 
 #include <bit>
@@ -35,29 +36,29 @@ class BinaryRecordReader {
 
   Channel& channel() const { return *channel_; }
 
-  // Reads the leading length of the record's first frame.
+  // Reads the leading length of the record's first frame. The faults of the
+  // record's reads carry `statement`.
   void begin_record(int statement);
   // Copies the next n data bytes of the record to dst, crossing into continuation
   // frames as needed.
-  void read_item(int statement, void* dst, std::size_t n);
+  void read_item(void* dst, std::size_t n);
   // Passes over what the record holds after the last item read, leaving the file
   // at the start of the next record. Nothing of the skipped part is checked.
-  void end_record(int statement);
+  void end_record();
 
   // Typed items, decoded from their little-endian images.
-  std::int32_t read_int32(int statement);
-  double read_double(int statement);
+  std::int32_t read_int32();
+  double read_double();
   template <std::size_t N>
-  void read_text(int statement, Text<N>& text) {
-    read_item(statement, text.data(), N);
+  void read_text(Text<N>& text) {
+    read_item(text.data(), N);
   }
   // A per-cell array of doubles (kGridCells values, column fastest), read as one
   // block straight into the grid.
-  void read_grid(int statement, Grid<double>& grid);
+  void read_grid(Grid<double>& grid);
 
  private:
-  void begin_frame(int statement);
-  [[noreturn]] void fault(int statement, std::string_view cause) const;
+  void begin_frame();
 
   Channel* channel_;
   std::uint64_t frame_left_ = 0;  // up to 2^31 for a leading length of -2^31

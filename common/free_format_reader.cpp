@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "common/fault.h"
@@ -56,8 +55,8 @@ void store_text(const ListItem& it, std::uint32_t element, const char* s, std::s
 
 class GeneralRead {
  public:
-  GeneralRead(Channel& channel, int statement, std::span<const ListItem> items)
-      : ch_(channel), statement_(statement), items_(items) {}
+  GeneralRead(Channel& channel, std::span<const ListItem> items)
+      : ch_(channel), in_(channel.input()), items_(items) {}
 
   // Reads from `from` to the last item, then ends the read. With
   // `separator_pending`, the channel stands directly after the value of the item
@@ -95,12 +94,12 @@ class GeneralRead {
     if (text_.size() < text_cap_) text_.push_back(static_cast<char>(c));
   }
 
-  [[noreturn]] void fault(std::string cause) { raise_fault(statement_, ch_, std::move(cause)); }
+  [[noreturn]] void fault(std::string cause) { ch_.fault(std::move(cause)); }
   [[noreturn]] void end_of_file() { fault("End of file"); }
   std::string item() const { return std::to_string(number_); }
 
   Channel& ch_;
-  int statement_;
+  InputBuffer& in_;
   std::span<const ListItem> items_;
 
   // Read state.
@@ -126,18 +125,18 @@ class GeneralRead {
 };
 
 int GeneralRead::peek() {
-  if (ch_.cur == ch_.lim && !ch_.refill(statement_)) return kEof;
-  unsigned char c = static_cast<unsigned char>(*ch_.cur);
+  if (in_.next() == in_.limit() && !in_.refill()) return kEof;
+  unsigned char c = static_cast<unsigned char>(*in_.next());
   if (c == '\n') return kLineEnd;
   if (c == '\r') {
-    if (ch_.cur + 1 == ch_.lim && !ch_.fill_more(statement_)) return '\r';
-    if (ch_.cur[1] == '\n') return kLineEnd;
+    if (in_.next() + 1 == in_.limit() && !in_.fill_more()) return '\r';
+    if (in_.next()[1] == '\n') return kLineEnd;
   }
   return c;
 }
 
 void GeneralRead::take(int s) {
-  ch_.cur += (s == kLineEnd && *ch_.cur == '\r') ? 2 : 1;
+  in_.advance((s == kLineEnd && *in_.next() == '\r') ? 2 : 1);
   line_end_taken_ = s == kLineEnd;
 }
 
@@ -223,13 +222,13 @@ void GeneralRead::end_read() {
   if (line_end_taken_) return;
   // The rest of the line, up to and including its line feed.
   for (;;) {
-    if (ch_.cur == ch_.lim && !ch_.refill(statement_)) return;
-    const void* nl = std::memchr(ch_.cur, '\n', static_cast<std::size_t>(ch_.lim - ch_.cur));
+    if (in_.next() == in_.limit() && !in_.refill()) return;
+    const void* nl = std::memchr(in_.next(), '\n', static_cast<std::size_t>(in_.limit() - in_.next()));
     if (nl != nullptr) {
-      ch_.cur = static_cast<const char*>(nl) + 1;
+      in_.advance_to(static_cast<const char*>(nl) + 1);
       return;
     }
-    ch_.cur = ch_.lim;
+    in_.advance_to(in_.limit());
   }
 }
 
@@ -568,33 +567,18 @@ bool fast_elements(const char*& p, const ListItem& it, std::uint32_t& failed) {
   return true;
 }
 
-// A line feed that ends every scan of the fast road: one at or after the read
-// position, in the buffer; nullptr when the buffer holds none. The last line feed
-// of the buffer is found once and serves the reads of all the lines before it, so
-// that a read needs no search of its own line; whatever buffer a read finds, the
-// line feed is checked to stand in it first.
-const char* line_feed_ahead(const Channel& ch) {
-  thread_local const char* last = nullptr;
-  const std::less<const char*> less;
-  if (!less(last, ch.cur) && less(last, ch.lim) && *last == '\n') return last;
-  // Back from the end of the buffer over a few lines, else the first one ahead.
-  const char* stop = ch.lim - std::min<std::ptrdiff_t>(ch.lim - ch.cur, 4096);
-  for (const char* q = ch.lim; q != stop;)
-    if (*--q == '\n') return last = q;
-  if (stop == ch.cur) return nullptr;
-  return last = static_cast<const char*>(std::memchr(ch.cur, '\n', static_cast<std::size_t>(stop - ch.cur)));
-}
-
 // The whole read when it is plain; otherwise as much of it as is plain, then the
 // general road for the rest.
-void fast_read(Channel& ch, int statement, std::span<const ListItem> items) {
-  const char* ahead = line_feed_ahead(ch);
+void fast_read(Channel& ch, std::span<const ListItem> items) {
+  InputBuffer& in = ch.input();
+  // A line feed that ends every scan of the fast road.
+  const char* ahead = in.line_feed_ahead();
   if (ahead == nullptr) {
-    GeneralRead(ch, statement, items).run(Position{}, false);
+    GeneralRead(ch, items).run(Position{}, false);
     return;
   }
   // p stands directly after the last value taken.
-  const char* p = ch.cur;
+  const char* p = in.next();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ListItem& it = items[i];
     std::uint32_t element = 0;
@@ -613,8 +597,8 @@ void fast_read(Channel& ch, int statement, std::span<const ListItem> items) {
       Position at{i, element, 1 + static_cast<int>(element)};
       for (std::size_t j = 0; j < i; ++j)
         if (items[j].type != ListItem::Type::Call) at.number += static_cast<int>(items[j].count);
-      ch.cur = p;
-      GeneralRead(ch, statement, items).run(at, at.number > 1);
+      in.advance_to(p);
+      GeneralRead(ch, items).run(at, at.number > 1);
       return;
     }
   }
@@ -622,18 +606,20 @@ void fast_read(Channel& ch, int statement, std::span<const ListItem> items) {
   // is the line end alone.
   p += *p == '\r';
   if (*p != '\n') p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(ahead + 1 - p)));
-  ch.cur = p + 1;
+  in.advance_to(p + 1);
 }
 
 }  // namespace
 
 void read_list(Channel& channel, int statement, std::span<const ListItem> items) {
-  fast_read(channel, statement, items);
+  channel.set_statement(statement);
+  fast_read(channel, items);
 }
 
 bool try_read_list(Channel& channel, int statement, std::span<const ListItem> items) {
+  channel.set_statement(statement);
   try {
-    fast_read(channel, statement, items);
+    fast_read(channel, items);
     return true;
   } catch (const Fault&) {
     return false;
@@ -641,7 +627,8 @@ bool try_read_list(Channel& channel, int statement, std::span<const ListItem> it
 }
 
 void read_list_general(Channel& channel, int statement, std::span<const ListItem> items) {
-  GeneralRead(channel, statement, items).run(Position{}, false);
+  channel.set_statement(statement);
+  GeneralRead(channel, items).run(Position{}, false);
 }
 
 }  // namespace common

@@ -70,30 +70,31 @@ void edit_list_double(char* out, double x) {
 }
 
 void write_free_format_values(Channel& channel, int statement, std::span<const ListValue> values) {
-  channel.put(' ');
+  RecordOutput& out = channel.output();
+  out.put(' ');
   bool first = true;
   bool last_text = false;
   for (const ListValue& v : values) {
     const bool is_text = v.kind == ListValue::Kind::Text;
-    if (!first && !(is_text && last_text)) channel.put(' ');
+    if (!first && !(is_text && last_text)) out.put(' ');
     switch (v.kind) {
       case ListValue::Kind::Text:
-        channel.put(v.text);
+        out.put(v.text);
         break;
       case ListValue::Kind::Int32: {
         char buf[16];
         auto r = std::to_chars(buf, buf + sizeof buf, v.i);
-        right_justify(channel.reserve(11), 11, buf, static_cast<std::size_t>(r.ptr - buf));
+        right_justify(out.reserve(11), 11, buf, static_cast<std::size_t>(r.ptr - buf));
         break;
       }
       case ListValue::Kind::Double:
-        edit_list_double(channel.reserve(25), v.d);
+        edit_list_double(out.reserve(25), v.d);
         break;
     }
     first = false;
     last_text = is_text;
   }
-  channel.end_record(statement);
+  out.end_record(statement);
 }
 
 }  // namespace common

@@ -14,12 +14,6 @@
 namespace common {
 
 namespace {
-// Statement numbers of the frame's own records.
-constexpr int kStmtUsageLine = 1;
-constexpr int kStmtOpenEcho = 2;
-constexpr int kStmtErrorLine = 3;
-constexpr int kStmtFinish = 4;
-
 bool lack_of_access(int e) { return e == EACCES || e == EPERM || e == EROFS; }
 
 std::string open_cause(int e, std::string_view name) {
@@ -70,10 +64,10 @@ ProgramFrame::ProgramFrame(std::string_view deliverable, const StartupProfile& p
   const unsigned closed = hold_standard_descriptors();
   console_ = std::make_unique<Channel>(kNoUnit, console_fd, std::string(), Access::WriteOnly,
                                        RecordKind::Text, false, false);
-  console_->set_flush_each_record(true);
+  console_->output().set_flush_each_record(true);
   // A console that was closed cannot be written: its first record is a write
   // that meets an error. A closed error stream just loses the report.
-  if (was_closed(closed, console_fd)) console_->fail_writes(EBADF);
+  if (was_closed(closed, console_fd)) console_->output().fail_writes(EBADF);
 }
 
 ProgramFrame::~ProgramFrame() = default;
@@ -149,7 +143,7 @@ bool ProgramFrame::open_existing(int unit, std::string_view given) {
 
 void ProgramFrame::close(int statement, int unit) {
   if (!connected(unit)) return;
-  channels_[unit]->flush(statement);
+  channels_[unit]->output().flush(statement);
   channels_[unit].reset();
 }
 
@@ -160,9 +154,8 @@ void ProgramFrame::start_up(int argc, const char* const* argv) {
   }
   std::string_view arg(argv[1]);
   if (arg.size() > profile_.name_width) arg = arg.substr(0, profile_.name_width);
-  parameter_file_name_.assign(profile_.name_width, ' ');
-  parameter_file_name_.replace(0, arg.size(), arg);
-  std::string_view name = trim_trailing(parameter_file_name_);
+  // The parameter-file name: the argument's first name_width characters.
+  std::string_view name = trim_trailing(arg);
   write_free_format(*console_, kStmtOpenEcho, "Open ", name);
   if (!open_existing(1, name)) {
     if (profile_.error_line_names_file)
@@ -176,21 +169,21 @@ void ProgramFrame::start_up(int argc, const char* const* argv) {
 void ProgramFrame::finish(int statement) {
   for (auto& c : channels_) {
     if (!c) continue;
-    c->flush(statement);
+    c->output().flush(statement);
     c.reset();
   }
-  console_->flush(statement);
+  console_->output().flush(statement);
 }
 
 void ProgramFrame::finish_quietly() noexcept {
   for (auto& c : channels_) {
     if (!c) continue;
-    c->drop_record();
-    c->flush_quietly();
+    c->output().drop_record();
+    c->output().flush_quietly();
     c.reset();
   }
-  console_->drop_record();
-  console_->flush_quietly();
+  console_->output().drop_record();
+  console_->output().flush_quietly();
 }
 
 void ProgramFrame::report(const Fault& fault) noexcept {
@@ -206,8 +199,8 @@ namespace {
 int end_by_fault(ProgramFrame& frame, const Fault& fault) noexcept {
   // The console lines completed before the fault come before its report, also
   // where both streams go to one terminal or file.
-  frame.console().drop_record();
-  frame.console().flush_quietly();
+  frame.console().output().drop_record();
+  frame.console().output().flush_quietly();
   frame.report(fault);
   frame.finish_quietly();
   return 2;

@@ -22,6 +22,12 @@ struct StartupProfile {
 };
 
 
+// Statement numbers of the frame's own records.
+inline constexpr int kStmtUsageLine = 1;
+inline constexpr int kStmtOpenEcho = 2;
+inline constexpr int kStmtErrorLine = 3;
+inline constexpr int kStmtFinish = 4;
+
 class ProgramFrame {
  public:
   static constexpr int kMaxUnit = 99;
@@ -36,9 +42,6 @@ class ProgramFrame {
   std::string_view deliverable() const { return deliverable_; }
   const StartupProfile& profile() const { return profile_; }
   Channel& console() { return *console_; }
-
-  // The parameter-file name: the argument's first name_width characters, blank-padded.
-  const std::string& parameter_file_name() const { return parameter_file_name_; }
 
   // Default or replace open; faults when the file cannot be connected.
   Channel& open(int statement, int unit, std::string_view name, OpenMode mode, Use use,
@@ -66,7 +69,6 @@ class ProgramFrame {
   int error_fd_;
   std::unique_ptr<Channel> console_;
   std::array<std::unique_ptr<Channel>, kMaxUnit + 1> channels_;
-  std::string parameter_file_name_;
 };
 
 // Runs a deliverable: start-up, then body, then the normal end. Returns the exit

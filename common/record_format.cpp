@@ -269,16 +269,16 @@ void write_records(Sink& sink, const RecordFormat& format, std::span<const Forma
 
 class ChannelSink {
  public:
-  ChannelSink(Channel& channel, int statement) : channel_(channel), statement_(statement) {}
-  char* field(std::size_t n) { return channel_.reserve(n); }
+  ChannelSink(RecordOutput& out, int statement) : out_(out), statement_(statement) {}
+  char* field(std::size_t n) { return out_.reserve(n); }
   void blanks(std::size_t n) {
-    if (n) channel_.put_blanks(n);
+    if (n) out_.put_blanks(n);
   }
-  void end_record() { channel_.end_record(statement_); }
-  void end_last_record() { channel_.end_record(statement_); }
+  void end_record() { out_.end_record(statement_); }
+  void end_last_record() { out_.end_record(statement_); }
 
  private:
-  Channel& channel_;
+  RecordOutput& out_;
   int statement_;
 };
 
@@ -308,11 +308,11 @@ class VariableSink {
 
 void write_formatted_values(Channel& channel, int statement, const RecordFormat& format,
                             std::span<const FormatValue> values) {
-  ChannelSink sink(channel, statement);
+  ChannelSink sink(channel.output(), statement);
   try {
     write_records(sink, format, values);
   } catch (const std::invalid_argument&) {
-    channel.drop_record();
+    channel.output().drop_record();
     throw;
   }
 }
@@ -340,29 +340,29 @@ namespace {
 // too (skip_rest_of_line).
 class RecordReader {
  public:
-  RecordReader(Channel& channel, int statement) : ch_(channel), statement_(statement) {}
+  explicit RecordReader(InputBuffer& in) : in_(in) {}
 
   // Takes up to w characters into dst (nullptr: drops them); returns the count.
   std::size_t take(char* dst, std::size_t w) {
     std::size_t got = 0;
     while (got < w && !ended_) {
-      if (ch_.cur == ch_.lim && !ch_.refill(statement_)) {
+      if (in_.next() == in_.limit() && !in_.refill()) {
         ended_ = true;  // a last line without a line feed
         break;
       }
-      const char* p = ch_.cur;
-      const std::size_t avail = static_cast<std::size_t>(ch_.lim - p);
-      const char* end = p + (avail < w - got ? avail : w - got);
+      const char* const from = in_.next();
+      const std::size_t avail = static_cast<std::size_t>(in_.limit() - from);
+      const char* const field_end = from + (avail < w - got ? avail : w - got);
+      const char* end = field_end;
       // memchr is several times faster than a byte loop on long lines.
-      if (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) end = static_cast<const char*>(nl);
-      const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+      if (const void* nl = std::memchr(from, '\n', static_cast<std::size_t>(end - from))) end = static_cast<const char*>(nl);
+      const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(end - from));
       const char* stop = cr ? static_cast<const char*>(cr) : end;
-      const bool at_terminator = stop != end || (end != p + (avail < w - got ? avail : w - got));
-      p = stop;
-      const std::size_t k = static_cast<std::size_t>(p - ch_.cur);
-      if (dst) std::memcpy(dst + got, ch_.cur, k);
+      const bool at_terminator = stop != end || end != field_end;
+      const std::size_t k = static_cast<std::size_t>(stop - from);
+      if (dst) std::memcpy(dst + got, from, k);
       got += k;
-      ch_.cur = p;
+      in_.advance_to(stop);
       if (at_terminator) end_at_terminator();
     }
     return got;
@@ -371,46 +371,46 @@ class RecordReader {
   // Skips what is left of the record, through its line feed.
   void skip_rest() {
     while (!ended_) {
-      const void* nl = std::memchr(ch_.cur, '\n', static_cast<std::size_t>(ch_.lim - ch_.cur));
+      const void* nl = std::memchr(in_.next(), '\n', static_cast<std::size_t>(in_.limit() - in_.next()));
       if (nl) {
-        ch_.cur = static_cast<const char*>(nl) + 1;
+        in_.advance_to(static_cast<const char*>(nl) + 1);
         ended_ = true;
         return;
       }
-      ch_.cur = ch_.lim;
-      if (!ch_.refill(statement_)) ended_ = true;
+      in_.advance_to(in_.limit());
+      if (!in_.refill()) ended_ = true;
     }
   }
 
   // Skips what is left of the line, through its LF, its CR LF or a lone CR.
   void skip_rest_of_line() {
     while (!ended_) {
-      const char* p = ch_.cur;
-      const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(ch_.lim - p));
-      const char* end = nl ? static_cast<const char*>(nl) : ch_.lim;
+      const char* p = in_.next();
+      const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(in_.limit() - p));
+      const char* end = nl ? static_cast<const char*>(nl) : in_.limit();
       if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p))) end = static_cast<const char*>(cr);
-      if (end != ch_.lim) {
-        ch_.cur = end;
+      if (end != in_.limit()) {
+        in_.advance_to(end);
         end_at_terminator();  // a CR last in the block looks at the next block for its LF
         return;
       }
-      ch_.cur = ch_.lim;
-      if (!ch_.refill(statement_)) ended_ = true;
+      in_.advance_to(in_.limit());
+      if (!in_.refill()) ended_ = true;
     }
   }
 
  private:
   // At a LF or CR: consumes the record end (LF, CR LF or a lone CR).
   void end_at_terminator() {
-    const char c = *ch_.cur++;
+    const char c = *in_.next();
+    in_.advance(1);
     ended_ = true;
     if (c != '\r') return;
-    if (ch_.cur == ch_.lim && !ch_.refill(statement_)) return;
-    if (*ch_.cur == '\n') ++ch_.cur;
+    if (in_.next() == in_.limit() && !in_.refill()) return;
+    if (*in_.next() == '\n') in_.advance(1);
   }
 
-  Channel& ch_;
-  int statement_;
+  InputBuffer& in_;
   bool ended_ = false;
 };
 
@@ -444,20 +444,21 @@ void read_text_field(RecordReader& r, const RecordFormat::EditItem& item, const 
   std::memset(dst + got, ' ', n - got);
 }
 
-std::int32_t read_digit_field(RecordReader& r, Channel& channel, int statement) {
+std::int32_t read_digit_field(RecordReader& r, const Channel& channel) {
   char c;
   if (r.take(&c, 1) == 0) return 0;  // beyond the end of the line
   if (c >= '0' && c <= '9') return c - '0';
   if (c == ' ' || c == ',') return 0;
-  raise_fault(statement, channel, "Bad value during integer read");
+  channel.fault("Bad value during integer read");
 }
 
 }  // namespace
 
 void read_formatted_targets(Channel& channel, int statement, const RecordFormat& format,
                             std::span<const FormatTarget> targets) {
-  if (channel.at_end(statement)) raise_fault(statement, channel, "End of file");
-  RecordReader reader(channel, statement);
+  channel.set_statement(statement);
+  if (channel.input().at_end()) channel.fault("End of file");
+  RecordReader reader(channel.input());
   TargetCursor cur(targets);
   for (const auto& item : format.items()) {
     if (item.kind == RecordFormat::Kind::Blanks) {
@@ -471,7 +472,7 @@ void read_formatted_targets(Channel& channel, int statement, const RecordFormat&
       read_text_field(reader, item, t);
     } else if (item.kind == RecordFormat::Kind::Integer && item.width == 1) {
       if (t.kind != FormatTarget::Kind::Int32) unsuited_read("an integer field needs an integer");
-      static_cast<std::int32_t*>(t.data)[cur.element()] = read_digit_field(reader, channel, statement);
+      static_cast<std::int32_t*>(t.data)[cur.element()] = read_digit_field(reader, channel);
     } else {
       unsuited_read("only text fields and one-digit integer fields are read");
     }

@@ -210,9 +210,9 @@ struct Checker {
     }
     if (!(raised == model.raised()) || model_ok == raised.any)
       differ(std::string(what) + ": the fault", fuzz_support::describe(model.raised()), fuzz_support::describe(raised));
-    if (!raised.any && real.in->offset() != model.position())
+    if (!raised.any && real.in->input().offset() != model.position())
       differ(std::string(what) + ": the position", std::to_string(model.position()),
-             std::to_string(real.in->offset()));
+             std::to_string(real.in->input().offset()));
     return !raised.any;
   }
 
@@ -220,7 +220,7 @@ struct Checker {
     std::string want;
     const bool ok = model.read_item(kStepStatement, want, n);
     std::string got(n, '\0');
-    if (!run("item", ok, [&] { real.reader.read_item(kStepStatement, got.data(), n); })) return false;
+    if (!run("item", ok, [&] { real.reader.read_item(got.data(), n); })) return false;
     if (got != want) differ("item of " + std::to_string(n) + " bytes", c_literal(want), c_literal(got));
     return true;
   }
@@ -298,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string want;
         const bool m = c.model.read_item(st, want, 4);
         std::int32_t v = 0;
-        ok = c.run("int32", m, [&] { v = c.real.reader.read_int32(st); });
+        ok = c.run("int32", m, [&] { v = c.real.reader.read_int32(); });
         if (ok && v != int32_of(want, 0)) c.differ("int32", std::to_string(int32_of(want, 0)), std::to_string(v));
         break;
       }
@@ -306,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string want;
         const bool m = c.model.read_item(st, want, 8);
         double v = 0;
-        ok = c.run("double", m, [&] { v = c.real.reader.read_double(st); });
+        ok = c.run("double", m, [&] { v = c.real.reader.read_double(); });
         if (ok && std::memcmp(&v, want.data(), 8) != 0) c.differ("double", c_literal(want), "");
         break;
       }

@@ -171,7 +171,7 @@ enum class Road { Fast, General };
 std::vector<ReadResult> run(const Case& c, Road road, bool in_pieces) {
   auto channel = in_pieces ? fuzz_support::piecewise_channel(c.file, c.pieces)
                            : fuzz_support::memory_channel(c.file);
-  if (c.buffered) channel->refill(0);
+  if (c.buffered) channel->input().refill();
   std::vector<ReadResult> results;
   for (const auto& shapes : c.reads) {
     ItemStorage items(shapes, c.fill);
@@ -181,7 +181,7 @@ std::vector<ReadResult> run(const Case& c, Road road, bool in_pieces) {
         common::read_list(*channel, kStatement, items.list());
       else
         common::read_list_general(*channel, kStatement, items.list());
-      r.position = channel->offset();
+      r.position = channel->input().offset();
     } catch (const common::Fault& f) {
       r.raised = {true, f};
     }

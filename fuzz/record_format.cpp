@@ -243,7 +243,7 @@ Filled real_read(common::Channel& ch, const RecordFormat& format, const std::vec
   }
   try {
     common::read_formatted_targets(ch, kStatement, format, list);
-    out.position = ch.offset();
+    out.position = ch.input().offset();
   } catch (const common::Fault& f) {
     out.raised = {true, f};
   } catch (const std::invalid_argument&) {

@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   auto by_view = open();
   auto by_format = open();
-  common::LineReader reader;
   static const common::RecordFormat whole_line("(a)");
   std::uint64_t pos = 0;
 
@@ -66,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Step& s = steps[i];
     if (s.step_back) {
       const std::uint64_t want = fuzz_support::step_back_target(file, pos);
-      const int a = by_view->step_back();
-      const int b = by_format->step_back();
-      if (a == 0 && by_view->offset() != want)
-        differ(i, "step back after line views", std::to_string(want), std::to_string(by_view->offset()));
-      if (b == 0 && by_format->offset() != want)
-        differ(i, "step back after \"(a)\" reads", std::to_string(want), std::to_string(by_format->offset()));
+      const int a = by_view->input().step_back();
+      const int b = by_format->input().step_back();
+      if (a == 0 && by_view->input().offset() != want)
+        differ(i, "step back after line views", std::to_string(want), std::to_string(by_view->input().offset()));
+      if (b == 0 && by_format->input().offset() != want)
+        differ(i, "step back after \"(a)\" reads", std::to_string(want), std::to_string(by_format->input().offset()));
       if ((a != 0 || b != 0) && pieces.empty())
         differ(i, "step back in a positionable file", "status 0", std::to_string(a) + " and " + std::to_string(b));
       if (a != 0 || b != 0) return 0;  // the run would end here
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string viewed;
     Raised a;
     try {
-      viewed = std::string(reader.read(*by_view, kStatement, spill));
+      viewed = std::string(common::read_line(*by_view, kStatement, spill));
     } catch (const common::Fault& f) {
       a = {true, f};
     }
@@ -112,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     viewed.resize(s.length, ' ');
     if (viewed != want) differ(i, "line view of " + std::to_string(s.length), c_literal(want), c_literal(viewed));
     if (formatted != want) differ(i, "\"(a)\" read of " + std::to_string(s.length), c_literal(want), c_literal(formatted));
-    if (by_view->offset() != pos)
-      differ(i, "position after the line view", std::to_string(pos), std::to_string(by_view->offset()));
-    if (by_format->offset() != pos)
-      differ(i, "position after the \"(a)\" read", std::to_string(pos), std::to_string(by_format->offset()));
+    if (by_view->input().offset() != pos)
+      differ(i, "position after the line view", std::to_string(pos), std::to_string(by_view->input().offset()));
+    if (by_format->input().offset() != pos)
+      differ(i, "position after the \"(a)\" read", std::to_string(pos), std::to_string(by_format->input().offset()));
   }
   return 0;
 }

@@ -13,8 +13,8 @@ namespace {
 
 void read_array_record(BinaryRecordReader& file, int statement, Grid<double>& array) {
   file.begin_record(statement);
-  file.read_grid(statement, array);
-  file.end_record(statement);
+  file.read_grid(array);
+  file.end_record();
 }
 
 }  // namespace
@@ -25,14 +25,14 @@ void read_budget_pair(BinaryRecordReader& file, const BudgetPairStatements& stat
   static const common::RecordFormat kEchoFormat("(2i5,a16,6i5)");
   const int st = statements.header;
   file.begin_record(st);
-  kstp = file.read_int32(st);
-  kper = file.read_int32(st);
+  kstp = file.read_int32();
+  kper = file.read_int32();
   Text<16> text;
-  file.read_text(st, text);
-  const std::int32_t ncol = file.read_int32(st);
-  const std::int32_t nrow = file.read_int32(st);
-  const std::int32_t nlay = file.read_int32(st);
-  file.end_record(st);
+  file.read_text(text);
+  const std::int32_t ncol = file.read_int32();
+  const std::int32_t nrow = file.read_int32();
+  const std::int32_t nlay = file.read_int32();
+  file.end_record();
 
   common::write_formatted(console, statements.echo, kEchoFormat, kstp, kper, text, ncol, nrow, nlay,
                           istp, imo, iyr);
@@ -45,15 +45,15 @@ void read_head_pair(BinaryRecordReader& file, const HeadPairStatements& statemen
                     double& totim) {
   const int st = statements.header;
   file.begin_record(st);
-  kstp = file.read_int32(st);
-  kper = file.read_int32(st);
-  pertim = file.read_double(st);
-  totim = file.read_double(st);
+  kstp = file.read_int32();
+  kper = file.read_int32();
+  pertim = file.read_double();
+  totim = file.read_double();
   // The rest of the header (text, grid size, layer) is read and not kept.
   Text<16> text;
-  file.read_text(st, text);
-  for (int i = 0; i < 3; ++i) file.read_int32(st);
-  file.end_record(st);
+  file.read_text(text);
+  for (int i = 0; i < 3; ++i) file.read_int32();
+  file.end_record();
 
   read_array_record(file, statements.array, heads);
 }

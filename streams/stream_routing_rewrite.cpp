@@ -50,17 +50,17 @@ std::string_view trimmed_fast(std::string_view s) {
 // Whole-line copy of one line of a segment block, less its trailing blanks. The
 // line goes from the input buffer straight into the output record: a record
 // format "(a)" writes a text's characters and nothing else.
-void copy_block_line(common::LineReader& reader, common::Channel& in, common::Channel& out,
-                     std::span<char> spill) {
-  const std::string_view line = trimmed_fast(reader.read(in, stmt::kReadCopiedLine, spill));
-  char* p = out.reserve(line.size());
+void copy_block_line(common::Channel& in, common::Channel& out, std::span<char> spill) {
+  const std::string_view line = trimmed_fast(common::read_line(in, stmt::kReadCopiedLine, spill));
+  common::RecordOutput& record = out.output();
+  char* p = record.reserve(line.size());
   if (!line.empty()) std::memcpy(p, line.data(), line.size());
-  out.end_record(stmt::kWriteCopiedLine);
+  record.end_record(stmt::kWriteCopiedLine);
 }
 
-void copy_block(common::LineReader& reader, common::Channel& in, common::Channel& out) {
+void copy_block(common::Channel& in, common::Channel& out) {
   char spill[256];  // the text buffer of a copied line: 256 characters
-  for (int i = 0; i < 3; ++i) copy_block_line(reader, in, out, spill);
+  for (int i = 0; i < 3; ++i) copy_block_line(in, out, spill);
 }
 
 // 6b or 6c of the augmented block: five values, written in fixed columns.
@@ -82,7 +82,7 @@ void rewrite_augmented_block(common::ProgramFrame& frame, StreamScenario& s,
                    v.etsw, v.pptsw);
   if (v.iupseg > 0) {
     // A diversion carries IPRIOR fifth: read the same line again with it.
-    const int status = in.step_back();
+    const int status = in.input().step_back();
     if (status != 0) {
       common::write_free_format(frame.console(), stmt::kWriteStepBackFailure, "Error iostat=",
                                 status, " on backspace at istrm=", position, " nseg=", v.nseg);
@@ -172,7 +172,6 @@ void copy_stream_network(common::ProgramFrame& frame, StreamScenario& s) {
 void rewrite_stress_periods(common::ProgramFrame& frame, StreamScenario& s) {
   common::Channel& in = frame.channel(kIn);
   common::Channel& out = frame.channel(kOut);
-  common::LineReader copied_lines;  // every copied line of the input
   s.calendar = common::Calendar{};  // period 1 is December 1939
   for (std::int32_t period = 1; period <= s.nper; ++period) {
     s.calendar.advance();
@@ -189,7 +188,7 @@ void rewrite_stress_periods(common::ProgramFrame& frame, StreamScenario& s) {
       if (s.augmented && k == s.segaug)
         rewrite_augmented_block(frame, s, s.segaug);
       else
-        copy_block(copied_lines, in, out);
+        copy_block(in, out);
     }
   }
 }

@@ -96,29 +96,37 @@ struct BudgetHeader {
   std::int32_t ncol, nrow, nlay;
 };
 
+// The record's statement is set by begin_record; the helpers below set one of
+// their own before each later call, so that a fault's statement tells which call
+// met it.
 BudgetHeader read_budget_header(BinaryRecordReader& r) {
   BudgetHeader h;
+  auto at = [&](int statement) { r.channel().set_statement(statement); };
   r.begin_record(1);
-  h.kstp = r.read_int32(2);
-  h.kper = r.read_int32(3);
-  r.read_text(4, h.text);
-  h.ncol = r.read_int32(5);
-  h.nrow = r.read_int32(6);
-  h.nlay = r.read_int32(7);
-  r.end_record(8);
+  at(2), h.kstp = r.read_int32();
+  at(3), h.kper = r.read_int32();
+  at(4), r.read_text(h.text);
+  at(5), h.ncol = r.read_int32();
+  at(6), h.nrow = r.read_int32();
+  at(7), h.nlay = r.read_int32();
+  at(8), r.end_record();
   return h;
 }
 
 void read_grid_record(BinaryRecordReader& r, Grid<double>& g) {
   r.begin_record(11);
-  r.read_grid(12, g);
-  r.end_record(13);
+  r.channel().set_statement(12);
+  r.read_grid(g);
+  r.channel().set_statement(13);
+  r.end_record();
 }
 
 std::int32_t read_marker(BinaryRecordReader& r) {
   r.begin_record(21);
-  std::int32_t v = r.read_int32(22);
-  r.end_record(23);
+  r.channel().set_statement(22);
+  std::int32_t v = r.read_int32();
+  r.channel().set_statement(23);
+  r.end_record();
   return v;
 }
 
@@ -151,7 +159,7 @@ TEST(BinaryRecord, ValuesAreTakenLittleEndianWhateverTheirBits) {
   for (const auto& c : ints) {
     BinaryFile f(record(c.image));
     f.reader().begin_record(1);
-    EXPECT_EQ(f.reader().read_int32(2), c.i);
+    EXPECT_EQ(f.reader().read_int32(), c.i);
   }
   struct DCase {
     std::string image;
@@ -164,7 +172,7 @@ TEST(BinaryRecord, ValuesAreTakenLittleEndianWhateverTheirBits) {
   for (const auto& c : doubles) {
     BinaryFile f(record(c.image));
     f.reader().begin_record(1);
-    double d = f.reader().read_double(2);
+    double d = f.reader().read_double();
     std::uint64_t u;
     std::memcpy(&u, &d, sizeof u);
     EXPECT_EQ(u, c.bits);
@@ -192,11 +200,11 @@ TEST(BinaryRecord, UnreadRestOfARecordIsPassedOver) {
   EXPECT_TRUE(holds_cells(g)) << "layer 1 of three";
   EXPECT_EQ(read_marker(r), 2);
   r.begin_record(1);
-  r.end_record(2);
+  r.end_record();
   EXPECT_EQ(read_marker(r), 3);
   r.begin_record(1);
-  EXPECT_EQ(r.read_double(2), std::bit_cast<double>(cell_bits(1, 1)));
-  r.end_record(3);
+  EXPECT_EQ(r.read_double(), std::bit_cast<double>(cell_bits(1, 1)));
+  r.end_record();
   EXPECT_EQ(read_marker(r), 4);
 }
 
@@ -230,10 +238,10 @@ TEST(BinaryRecord, FrameBoundaryInsideAnItem) {
       BinaryFile f(file + record(int32_image(8)));
       BinaryRecordReader& r = f.reader();
       r.begin_record(1);
-      EXPECT_EQ(r.read_int32(2), -5) << a << "/" << b;
-      EXPECT_EQ(r.read_double(3), pertim) << a << "/" << b;
-      EXPECT_EQ(r.read_int32(4), 6) << a << "/" << b;
-      r.end_record(5);
+      EXPECT_EQ(r.read_int32(), -5) << a << "/" << b;
+      EXPECT_EQ(r.read_double(), pertim) << a << "/" << b;
+      EXPECT_EQ(r.read_int32(), 6) << a << "/" << b;
+      r.end_record();
       EXPECT_EQ(read_marker(r), 8) << a << "/" << b;
     }
   }
@@ -288,8 +296,9 @@ TEST(BinaryRecord, FaultCauses) {
       {"skipped frames of a continued record missing", frame(std::string(40, '\0'), true),
        [](BinaryRecordReader& r) {
          r.begin_record(1);
-         r.read_int32(2);
-         r.end_record(41);
+         r.read_int32();
+         r.channel().set_statement(41);
+         r.end_record();
        },
        41, kBinaryEndOfFile},
       {"array record one byte short", hdr + record(std::string(kGridBytes - 1, '\0')),
@@ -338,8 +347,8 @@ TEST(BinaryRecord, LeadingLengthOfMinus2To31IsAFrameOf2To31Bytes) {
   Channel channel(kUnit, fd, "big.cbb", Access::ReadWrite, RecordKind::Binary, false, true);
   BinaryRecordReader r(channel);
   r.begin_record(1);
-  EXPECT_EQ(r.read_double(2), 0.0);
-  r.end_record(3);
+  EXPECT_EQ(r.read_double(), 0.0);
+  r.end_record();
   EXPECT_EQ(read_marker(r), 31);
 }
 

@@ -84,7 +84,7 @@ TEST_F(ChannelFiles, StepBackReturnsToTheLastLineRead) {
   for (const Case& c : cases) {
     auto ch = input(c.content);
     for (int i = 0; i < c.lines_read; ++i) read_line(*ch);
-    for (int i = 0; i < c.step_backs; ++i) ASSERT_EQ(ch->step_back(), 0) << c.what;
+    for (int i = 0; i < c.step_backs; ++i) ASSERT_EQ(ch->input().step_back(), 0) << c.what;
     EXPECT_EQ(read_line(*ch), c.again) << c.what;
   }
 }
@@ -95,7 +95,7 @@ TEST_F(ChannelFiles, StepBackAfterAReadOverSeveralLines) {
   auto ch = input("1\n\n 2 3\nnext\n");
   std::int32_t a = 0, b = 0;
   read_free_format(*ch, kStmt, a, b);
-  ASSERT_EQ(ch->step_back(), 0);
+  ASSERT_EQ(ch->input().step_back(), 0);
   EXPECT_EQ(read_line(*ch), " 2 3");
   EXPECT_EQ(read_line(*ch), "next");
 }
@@ -109,12 +109,12 @@ TEST_F(ChannelFiles, StepBackOverLongLinesAndBlockBoundaries) {
   static const RecordFormat whole("(a)");
   read_line(*ch);
   read_formatted(*ch, kStmt, whole, std::span<char>(big));
-  ASSERT_EQ(ch->step_back(), 0);
-  EXPECT_EQ(ch->offset(), 6u);
+  ASSERT_EQ(ch->input().step_back(), 0);
+  EXPECT_EQ(ch->input().offset(), 6u);
   read_formatted(*ch, kStmt, whole, std::span<char>(big));
   EXPECT_EQ(std::string(big.data(), big.size()), long_line);
   EXPECT_EQ(read_line(*ch), "last");
-  ASSERT_EQ(ch->step_back(), 0);
+  ASSERT_EQ(ch->input().step_back(), 0);
   EXPECT_EQ(read_line(*ch), "last");
 
   std::string many;
@@ -123,7 +123,7 @@ TEST_F(ChannelFiles, StepBackOverLongLinesAndBlockBoundaries) {
   for (int i = 0; i < 60000; ++i) {
     const std::string want = "line" + std::to_string(i);
     ASSERT_EQ(read_line(*ch), want);
-    ASSERT_EQ(ch->step_back(), 0);
+    ASSERT_EQ(ch->input().step_back(), 0);
     ASSERT_EQ(read_line(*ch), want) << "after the step back";
   }
 }
@@ -147,10 +147,10 @@ TEST(ChannelPipe, StepBackThatCannotPositionTheInputFails) {
   static const RecordFormat whole("(a)");
   std::vector<char> big(200000);
   read_line(ch);
-  ASSERT_EQ(ch.step_back(), 0);  // the line is still at hand
+  ASSERT_EQ(ch.input().step_back(), 0);  // the line is still at hand
   EXPECT_EQ(read_line(ch), "x");
   read_formatted(ch, kStmt, whole, std::span<char>(big));
-  const int e = ch.step_back();
+  const int e = ch.input().step_back();
   EXPECT_EQ(e, ESPIPE);
   try {
     ch.step_back_or_fault(kStmt);
@@ -181,7 +181,7 @@ TEST(ChannelPipe, StepBackToALineSplitByARefill) {
   EXPECT_EQ(read_line(ch), "first");
   first_read = true;
   EXPECT_EQ(read_line(ch), "second");
-  EXPECT_EQ(ch.step_back(), 0);
+  EXPECT_EQ(ch.input().step_back(), 0);
   EXPECT_EQ(read_line(ch), "second");
   EXPECT_EQ(read_line(ch), "third");
 }
@@ -193,18 +193,18 @@ TEST_F(ChannelFiles, FailedWriteKeepsWholeRecordsAndNeverSendsAgain) {
   rlimit old;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
   auto ch = output("");
-  ch->put("one");
-  ch->end_record(kStmt);
-  ch->put("two-two");
-  ch->end_record(kStmt);
-  ch->put("three");
-  ch->end_record(kStmt);
+  ch->output().put("one");
+  ch->output().end_record(kStmt);
+  ch->output().put("two-two");
+  ch->output().end_record(kStmt);
+  ch->output().put("three");
+  ch->output().end_record(kStmt);
   rlimit small = old;
   small.rlim_cur = 8;  // "one\r\n" and 3 bytes of the next record fit
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string cause;
   try {
-    ch->flush(kStmt);
+    ch->output().flush(kStmt);
   } catch (const Fault& f) {
     cause = f.cause;
     EXPECT_EQ(f.unit, 22);
@@ -212,15 +212,15 @@ TEST_F(ChannelFiles, FailedWriteKeepsWholeRecordsAndNeverSendsAgain) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
   EXPECT_EQ(cause, std::strerror(EFBIG));
   EXPECT_EQ(out_file(), "one\r\n");
-  ch->flush_quietly();
+  ch->output().flush_quietly();
   EXPECT_EQ(out_file(), "one\r\n");
   // The file could take more now, but the channel stays failed.
-  ch->put("four");
-  ch->end_record(kStmt);
-  EXPECT_THROW(ch->flush(kStmt), Fault);
-  ch->flush_quietly();
+  ch->output().put("four");
+  ch->output().end_record(kStmt);
+  EXPECT_THROW(ch->output().flush(kStmt), Fault);
+  ch->output().flush_quietly();
   EXPECT_EQ(out_file(), "one\r\n");
-  EXPECT_EQ(ch->record_size(), 0u);
+  EXPECT_EQ(ch->output().record_size(), 0u);
 }
 
 // A console that nobody reads: its first record faults, and it holds nothing
@@ -231,7 +231,7 @@ TEST(ChannelPipe, ConsoleWriteThatFailsHoldsNothing) {
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
   Channel console(kNoUnit, fds[1], "", Access::WriteOnly, RecordKind::Text, false, true);
-  console.set_flush_each_record(true);
+  console.output().set_flush_each_record(true);
   for (int i = 0; i < 3; ++i) {
     try {
       write_free_format(console, kStmt, std::string(1000, 'c'));
@@ -240,22 +240,22 @@ TEST(ChannelPipe, ConsoleWriteThatFailsHoldsNothing) {
       EXPECT_EQ(f.unit, kNoUnit);
       EXPECT_EQ(f.cause, std::strerror(EPIPE));
     }
-    EXPECT_EQ(console.record_size(), 0u);
+    EXPECT_EQ(console.output().record_size(), 0u);
   }
 }
 
 // Only completed records reach the file, each ended by CR LF.
 TEST_F(ChannelFiles, OnlyCompletedRecordsReachTheFile) {
   auto ch = output("");
-  ch->put("one");
-  ch->end_record(kStmt);
-  ch->put("half");
-  ch->flush(kStmt);
+  ch->output().put("one");
+  ch->output().end_record(kStmt);
+  ch->output().put("half");
+  ch->output().flush(kStmt);
   EXPECT_EQ(out_file(), "one\r\n");
-  ch->drop_record();
-  ch->put("two");
-  ch->end_record(kStmt);
-  ch->flush(kStmt);
+  ch->output().drop_record();
+  ch->output().put("two");
+  ch->output().end_record(kStmt);
+  ch->output().flush(kStmt);
   EXPECT_EQ(out_file(), "one\r\ntwo\r\n");
 }
 
@@ -263,8 +263,8 @@ TEST_F(ChannelFiles, OnlyCompletedRecordsReachTheFile) {
 // written after the first flush are appended, not cut again.
 TEST_F(ChannelFiles, ExistingOutputIsCutOnceAtTheFirstRecord) {
   auto ch = output(std::string(1 << 20, 'o') + "\n");
-  EXPECT_TRUE(ch->cut_pending());
-  ch->flush(kStmt);  // nothing written yet: the old content stays
+  EXPECT_TRUE(ch->output().cut_pending());
+  ch->output().flush(kStmt);  // nothing written yet: the old content stays
   EXPECT_EQ(out_file().size(), (1u << 20) + 1);
 
   std::string expected;
@@ -273,11 +273,11 @@ TEST_F(ChannelFiles, ExistingOutputIsCutOnceAtTheFirstRecord) {
     write_free_format(*ch, kStmt, record);
     expected += " " + record + "\r\n";
   }
-  EXPECT_FALSE(ch->cut_pending());
-  ch->flush(kStmt);
+  EXPECT_FALSE(ch->output().cut_pending());
+  ch->output().flush(kStmt);
   EXPECT_EQ(out_file(), expected);
   write_free_format(*ch, kStmt, "end");
-  ch->flush(kStmt);
+  ch->output().flush(kStmt);
   EXPECT_EQ(out_file(), expected + crlf(" end\n"));
 }
 

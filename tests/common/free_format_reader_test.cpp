@@ -44,10 +44,10 @@ class Input {
   // Everything from the read position to the end of the file.
   std::string rest() {
     std::string r;
-    Channel& c = *channel_;
-    while (c.cur != c.lim || c.refill(0)) {
-      r.append(c.cur, c.lim);
-      c.cur = c.lim;
+    InputBuffer& in = channel_->input();
+    while (in.next() != in.limit() || in.refill()) {
+      r.append(in.peek());
+      in.advance_to(in.limit());
     }
     return r;
   }
@@ -179,7 +179,7 @@ Outcome read_once(std::string_view content, std::string_view kinds, Road road) {
   Outcome o;
   // The fast road takes only a line that is already in the buffer, as every line
   // but the first of a block is; the first read of a channel finds it empty.
-  if (road == Road::Usual) in.channel().refill(0);
+  if (road == Road::Usual) in.channel().input().refill();
   try {
     if (road == Road::GeneralOnly)
       read_list_general(in.channel(), kStatement, items.list());
@@ -607,8 +607,8 @@ TEST(FreeFormatRead, StepBackAfterAReadReturnsToItsLine) {
   Text<20> label;
   std::int32_t lay = 0, row = 0, col = 0;
   read_free_format(in.channel(), kStatement, type);
-  EXPECT_EQ(in.channel().offset(), 15u);
-  ASSERT_EQ(in.channel().step_back(), 0);
+  EXPECT_EQ(in.channel().input().offset(), 15u);
+  ASSERT_EQ(in.channel().input().step_back(), 0);
   read_free_format(in.channel(), kStatement, type, lay, row, col, label);
   EXPECT_EQ(type.view(), "HD");
   EXPECT_EQ(lay + row + col, 6);
@@ -722,7 +722,7 @@ TEST(FreeFormatRead, ReadsTakingTurnsOnTwoChannels) {
     read_list(b.channel(), kStatement, ib.list());
     read_list(alone.channel(), kStatement, ialone.list());
     ASSERT_EQ(ia.render(), ialone.render()) << k;
-    ASSERT_EQ(a.channel().offset(), alone.channel().offset()) << k;
+    ASSERT_EQ(a.channel().input().offset(), alone.channel().input().offset()) << k;
     ASSERT_EQ(ib.render(), "-" + std::to_string(k * 3 + 1)) << k;
   }
   EXPECT_EQ(a.rest(), "");
@@ -744,7 +744,7 @@ std::vector<std::string> read_series(Channel& ch, const std::vector<std::string_
     } catch (const Fault& f) {
       fault = f.cause;
     }
-    r.push_back(items.render() + " | " + fault + " | " + std::to_string(ch.offset()));
+    r.push_back(items.render() + " | " + fault + " | " + std::to_string(ch.input().offset()));
     if (!fault.empty()) break;
   }
   return r;
@@ -786,8 +786,8 @@ TEST(FreeFormatRead, ReadsAgreeWhereverTheFirstBlockEnds) {
         Channel ch(kUnit, fds[0], "in.txt", Access::ReadOnly, RecordKind::Text, false, true);
         ASSERT_EQ(::write(fds[1], s.content.data(), cut), static_cast<ssize_t>(cut));
         if (cut > 0) {
-          ASSERT_TRUE(ch.refill(0));
-          ASSERT_EQ(ch.lim - ch.cur, static_cast<std::ptrdiff_t>(cut));
+          ASSERT_TRUE(ch.input().refill());
+          ASSERT_EQ(ch.input().peek().size(), cut);
         }
         const std::size_t rest = s.content.size() - cut;
         ASSERT_EQ(::write(fds[1], s.content.data() + cut, rest), static_cast<ssize_t>(rest));
@@ -852,7 +852,7 @@ TEST(FreeFormatRead, BothRoadsAgreeOverAWholeFile) {
     try { read_list_general(b.channel(), kStatement, ib.list()); } catch (const Fault& f) { fb = f.cause; }
     ASSERT_EQ(fa, fb) << "read " << r;
     ASSERT_EQ(ia.render(), ib.render()) << "read " << r;
-    ASSERT_EQ(a.channel().offset(), b.channel().offset()) << "read " << r;
+    ASSERT_EQ(a.channel().input().offset(), b.channel().input().offset()) << "read " << r;
     ASSERT_EQ(fa, "") << "read " << r;
   }
   EXPECT_EQ(a.rest(), "");
@@ -864,25 +864,27 @@ TEST(FreeFormatRead, ModelReachListing) {
   Input general(testing_support::read_file(testing_support::real_file("test1tr.flw")));
   auto skip_lines = [](Channel& c, int n) {
     for (int k = 0; k < n;) {
-      if (c.cur == c.lim && !c.refill(0)) return false;
-      if (*c.cur++ == '\n') ++k;
+      InputBuffer& in = c.input();
+      if (in.next() == in.limit() && !in.refill()) return false;
+      if (*in.next() == '\n') ++k;
+      in.advance(1);
     }
     return true;
   };
   int steps = 0;
   while (skip_lines(usual.channel(), 8) && skip_lines(general.channel(), 8) &&
-         !usual.channel().at_end(0)) {
+         !usual.channel().input().at_end()) {
     for (int k = 0; k < 36; ++k) {
       Items a("I5 D6 F5"), b("I5 D6 F5");
       read_list(usual.channel(), kStatement, a.list());
       read_list_general(general.channel(), kStatement, b.list());
       ASSERT_EQ(a.render(), b.render());
-      ASSERT_EQ(usual.channel().offset(), general.channel().offset());
+      ASSERT_EQ(usual.channel().input().offset(), general.channel().input().offset());
       if (steps == 0 && k == 0) {
         EXPECT_EQ(a.render(), "1 1 1 1 1 25 0.77759 24.222 0 0 0 1094.22 1.174 12.98 0.5843 0.4436");
       }
     }
-    ASSERT_EQ(usual.channel().offset(), general.channel().offset());
+    ASSERT_EQ(usual.channel().input().offset(), general.channel().input().offset());
     ++steps;
   }
   EXPECT_GT(steps, 1);

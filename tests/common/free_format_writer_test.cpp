@@ -81,7 +81,7 @@ class FreeFormatRecords : public ::testing::Test {
     return *out_;
   }
   std::string written() {
-    out_->flush(0);
+    out_->output().flush(0);
     return read_file(dir_ / "out.txt");
   }
 
@@ -135,7 +135,7 @@ TEST_F(FreeFormatRecords, WriteToAReadOnlyChannelFaultsAndLeavesNothing) {
     EXPECT_EQ(f.file, "out.txt");
     EXPECT_EQ(f.cause, "Cannot write to file opened for READ");
   }
-  EXPECT_EQ(ch.record_size(), 0u);
+  EXPECT_EQ(ch.output().record_size(), 0u);
   EXPECT_EQ(written(), "");
 }
 

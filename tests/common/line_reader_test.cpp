@@ -35,9 +35,9 @@ std::unique_ptr<Channel> open_input(const std::filesystem::path& p) {
 
 // One read by each reader: the line padded to n as a text variable holds it, or
 // nothing when the read faulted with "End of file".
-std::optional<std::string> by_line_reader(LineReader& reader, Channel& ch, std::vector<char>& spill) {
+std::optional<std::string> by_line_reader(Channel& ch, std::vector<char>& spill) {
   try {
-    std::string_view v = reader.read(ch, kStmt, spill);
+    std::string_view v = read_line(ch, kStmt, spill);
     EXPECT_LE(v.size(), spill.size());
     std::string s(v);
     s.resize(spill.size(), ' ');
@@ -69,7 +69,6 @@ void expect_same_reads(const std::filesystem::path& path, std::size_t n, const s
   auto a = open_input(path);
   auto b = open_input(path);
   std::vector<char> spill(n);
-  LineReader reader;
   // A step back goes to the line after the last LF before the read position, so
   // after a record ended by a lone CR it can return to an earlier record: each
   // position is stepped back from once, so that the reads go on to the end.
@@ -77,16 +76,16 @@ void expect_same_reads(const std::filesystem::path& path, std::size_t n, const s
   for (int record = 1;; ++record) {
     SCOPED_TRACE(what + ", record " + std::to_string(record));
     for (int pass = 0; pass < 2; ++pass) {
-      const auto x = by_line_reader(reader, *a, spill);
+      const auto x = by_line_reader(*a, spill);
       const auto y = by_record_format(*b, n);
       ASSERT_EQ(x, y);
-      ASSERT_EQ(a->offset(), b->offset());
+      ASSERT_EQ(a->input().offset(), b->input().offset());
       if (!x) return;
-      if (pass == 1 || a->offset() <= stepped_back_from) break;
-      stepped_back_from = a->offset();
-      ASSERT_EQ(a->step_back(), 0);
-      ASSERT_EQ(b->step_back(), 0);
-      ASSERT_EQ(a->offset(), b->offset());
+      if (pass == 1 || a->input().offset() <= stepped_back_from) break;
+      stepped_back_from = a->input().offset();
+      ASSERT_EQ(a->input().step_back(), 0);
+      ASSERT_EQ(b->input().step_back(), 0);
+      ASSERT_EQ(a->input().offset(), b->input().offset());
     }
   }
 }
@@ -192,10 +191,9 @@ TEST(LineReader, RecordsAndLineEnds) {
     write_file(dir / "in.txt", c.content);
     auto ch = open_input(dir / "in.txt");
     std::vector<char> spill(c.n);
-    LineReader reader;
-    for (const std::string& r : c.records) EXPECT_EQ(reader.read(*ch, kStmt, spill), r) << c.content;
+    for (const std::string& r : c.records) EXPECT_EQ(read_line(*ch, kStmt, spill), r) << c.content;
     try {
-      reader.read(*ch, kStmt, spill);
+      read_line(*ch, kStmt, spill);
       ADD_FAILURE() << "no end of file after " << c.content;
     } catch (const Fault& f) {
       EXPECT_EQ(f.cause, "End of file");
@@ -204,22 +202,22 @@ TEST(LineReader, RecordsAndLineEnds) {
   }
 }
 
-// A reader that goes over to another channel forgets what it knew of the first.
-TEST(LineReader, ReaderTakenToAnotherChannel) {
+// Each channel keeps what it knows of its own file: reads that go from one
+// channel to another and back find each one's lines.
+TEST(LineReader, ReadsTakingTurnsOnTwoChannels) {
   TempDir dir;
   write_file(dir / "lf.txt", "one\ntwo\nthree\n");
   write_file(dir / "cr.txt", "a\rb\nc\rd\n");
   auto lf = open_input(dir / "lf.txt");
   auto cr = open_input(dir / "cr.txt");
   std::vector<char> spill(8);
-  LineReader reader;
-  EXPECT_EQ(reader.read(*lf, kStmt, spill), "one");
-  EXPECT_EQ(reader.read(*cr, kStmt, spill), "a");
-  EXPECT_EQ(reader.read(*lf, kStmt, spill), "two");
-  EXPECT_EQ(reader.read(*cr, kStmt, spill), "b");
-  EXPECT_EQ(reader.read(*cr, kStmt, spill), "c");
-  EXPECT_EQ(reader.read(*lf, kStmt, spill), "three");
-  EXPECT_EQ(reader.read(*cr, kStmt, spill), "d");
+  EXPECT_EQ(read_line(*lf, kStmt, spill), "one");
+  EXPECT_EQ(read_line(*cr, kStmt, spill), "a");
+  EXPECT_EQ(read_line(*lf, kStmt, spill), "two");
+  EXPECT_EQ(read_line(*cr, kStmt, spill), "b");
+  EXPECT_EQ(read_line(*cr, kStmt, spill), "c");
+  EXPECT_EQ(read_line(*lf, kStmt, spill), "three");
+  EXPECT_EQ(read_line(*cr, kStmt, spill), "d");
 }
 
 }  // namespace

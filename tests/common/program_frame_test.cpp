@@ -89,7 +89,7 @@ TEST(Fault, ReportHasTwoLinesAndCompletedRecordsStay) {
   auto r = run_in(dir, {"p.par"}, [](ProgramFrame& f) {
     Channel& out = f.open(10, 22, "out.txt  ", OpenMode::Default, Use::Output);
     write_free_format(out, 11, "first");
-    out.put("half a record");  // interrupted by the fault below
+    out.output().put("half a record");  // interrupted by the fault below
     raise_fault(12, out, "End of file");
   });
   EXPECT_EQ(r.status, 2);
@@ -113,7 +113,7 @@ TEST(Fault, ReportFollowsTheConsoleLinesWrittenBeforeIt) {
     ProgramFrame frame("Brenlow", streams::kStartupProfile, both, both);
     status = run_program(frame, 2, argv, [](ProgramFrame& f) {
       write_free_format(f.console(), 11, "numseg = ", std::int32_t{5});
-      f.console().put("interrupted");
+      f.console().output().put("interrupted");
       raise_fault(12, f.channel(1), "End of file");
     });
   }
@@ -321,19 +321,20 @@ TEST(Channel, StepBackReturnsToTheLineStartAcrossBufferRefills) {
     // Consume up to and including the long line's line feed.
     std::size_t want = 11 + 300001;
     std::size_t got = 0;
+    InputBuffer& in = c.input();
     while (got < want) {
-      if (c.cur == c.lim && !c.refill(1)) break;
-      std::size_t take = std::min<std::size_t>(want - got, static_cast<std::size_t>(c.lim - c.cur));
-      c.cur += take;
+      if (in.next() == in.limit() && !in.refill()) break;
+      std::size_t take = std::min<std::size_t>(want - got, in.peek().size());
+      in.advance(take);
       got += take;
     }
-    ASSERT_EQ(c.offset(), want);
-    ASSERT_EQ(c.step_back(), 0);
-    EXPECT_EQ(c.offset(), 11u);
-    ASSERT_EQ(c.step_back(), 0);
-    EXPECT_EQ(c.offset(), 0u);
-    ASSERT_EQ(c.step_back(), 0);
-    EXPECT_EQ(c.offset(), 0u);
+    ASSERT_EQ(c.input().offset(), want);
+    ASSERT_EQ(c.input().step_back(), 0);
+    EXPECT_EQ(c.input().offset(), 11u);
+    ASSERT_EQ(c.input().step_back(), 0);
+    EXPECT_EQ(c.input().offset(), 0u);
+    ASSERT_EQ(c.input().step_back(), 0);
+    EXPECT_EQ(c.input().offset(), 0u);
   });
 }
 

@@ -55,7 +55,7 @@ class RecordFormatIO : public ::testing::Test {
   }
   // What the output channel has put in its file so far.
   std::string written() {
-    out_->flush(0);
+    out_->output().flush(0);
     return read_file(dir_ / "out.txt");
   }
   template <class... T>
@@ -235,7 +235,7 @@ TEST_F(RecordFormatIO, ItemThatDoesNotSuitItsFieldWritesNothing) {
   EXPECT_THROW(write_formatted(ch, kStmt, RecordFormat("(i4,a)"), i, i), std::invalid_argument);
   EXPECT_THROW(write_formatted(ch, kStmt, RecordFormat("(i4)"), 2.5), std::invalid_argument);
   EXPECT_THROW(write_formatted(ch, kStmt, RecordFormat("(f8.2)"), "x"), std::invalid_argument);
-  EXPECT_EQ(ch.record_size(), 0u);
+  EXPECT_EQ(ch.output().record_size(), 0u);
   EXPECT_EQ(written(), "");
 }
 
@@ -279,7 +279,7 @@ TEST_F(RecordFormatIO, TextFieldsTakeOneRecord) {
   Text<80> v;
   read_formatted(*ch, kStmt, a50, v);
   EXPECT_EQ(v.view(), "abc" + std::string(77, ' '));
-  EXPECT_EQ(ch->offset(), 4u);
+  EXPECT_EQ(ch->input().offset(), 4u);
   read_formatted(*ch, kStmt, a50, v);
   EXPECT_EQ(v.view(), std::string(50, 'p') + std::string(30, ' '));
   read_formatted(*ch, kStmt, a50, v);  // the rest of the long line was skipped
@@ -289,7 +289,7 @@ TEST_F(RecordFormatIO, TextFieldsTakeOneRecord) {
   // Every character is data; a last line without a line feed is a record.
   read_formatted(*ch, kStmt, a50, v);
   EXPECT_EQ(v.trimmed(), "last, \"quoted\"\t/;");
-  EXPECT_EQ(ch->offset(), 4u + 61 + 10 + 1 + 17);
+  EXPECT_EQ(ch->input().offset(), 4u + 61 + 10 + 1 + 17);
 
   Fault f = fault_of([&] { read_formatted(*ch, kStmt, a50, v); });
   EXPECT_EQ(f.statement, kStmt);
@@ -306,7 +306,7 @@ TEST_F(RecordFormatIO, LineEndsAndTheLoneCarriageReturn) {
   auto ch = input("ab\r\n\r\ncd\n");
   read_formatted(*ch, kStmt, a50, v);
   EXPECT_EQ(v.trimmed(), "ab");
-  EXPECT_EQ(ch->offset(), 4u);
+  EXPECT_EQ(ch->input().offset(), 4u);
   read_formatted(*ch, kStmt, a50, v);
   EXPECT_EQ(v.view(), std::string(80, ' '));
   read_formatted(*ch, kStmt, a50, v);
@@ -316,7 +316,7 @@ TEST_F(RecordFormatIO, LineEndsAndTheLoneCarriageReturn) {
   ch = input("ab\rcd\n");
   read_formatted(*ch, kStmt, a50, v);
   EXPECT_EQ(v.trimmed(), "ab");
-  EXPECT_EQ(ch->offset(), 3u);
+  EXPECT_EQ(ch->input().offset(), 3u);
   read_formatted(*ch, kStmt, a50, v);
   EXPECT_EQ(v.trimmed(), "cd");
 
@@ -362,7 +362,7 @@ TEST_F(RecordFormatIO, RecordsAcrossBufferBlocks) {
   EXPECT_EQ(v.view(), "yyyyy");
   read_formatted(*ch, kStmt, a5, v);
   EXPECT_EQ(v.view(), "z    ");
-  EXPECT_EQ(ch->offset(), 3 * block + 3);
+  EXPECT_EQ(ch->input().offset(), 3 * block + 3);
 }
 
 TEST_F(RecordFormatIO, BlanksSkipCharactersOnInput) {
@@ -381,11 +381,11 @@ TEST_F(RecordFormatIO, ReadPositionAllowsSteppingBackOneRecord) {
   auto ch = input("one\r\ntwo\nthree");
   read_formatted(*ch, kStmt, whole, v);
   read_formatted(*ch, kStmt, whole, v);
-  ASSERT_EQ(ch->step_back(), 0);
+  ASSERT_EQ(ch->input().step_back(), 0);
   read_formatted(*ch, kStmt, whole, v);
   EXPECT_EQ(v.trimmed(), "two");
   read_formatted(*ch, kStmt, whole, v);
-  ASSERT_EQ(ch->step_back(), 0);
+  ASSERT_EQ(ch->input().step_back(), 0);
   read_formatted(*ch, kStmt, whole, v);
   EXPECT_EQ(v.trimmed(), "three");
 }
@@ -526,8 +526,8 @@ TEST(RecordFormatRead, OneDigitLinesWhereverTheFirstBlockEnds) {
     Channel ch(22, fds[0], "mask.txt", Access::ReadOnly, RecordKind::Text, false, true);
     ASSERT_EQ(::write(fds[1], content.data(), cut), static_cast<ssize_t>(cut));
     if (cut > 0) {
-      ASSERT_TRUE(ch.refill(0));
-      ASSERT_EQ(ch.lim - ch.cur, static_cast<std::ptrdiff_t>(cut));
+      ASSERT_TRUE(ch.input().refill());
+      ASSERT_EQ(ch.input().peek().size(), cut);
     }
     const std::size_t rest = content.size() - cut;
     ASSERT_EQ(::write(fds[1], content.data() + cut, rest), static_cast<ssize_t>(rest));

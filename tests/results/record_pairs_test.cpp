@@ -47,7 +47,7 @@ class PairRun {
   Channel& console() { return frame_->console(); }
   // Every console record completed so far.
   std::string console_text() {
-    frame_->console().flush(0);
+    frame_->console().output().flush(0);
     return read_file(dir_ / "console");
   }
   // Runs the action; the fault it raises, if any.
@@ -55,7 +55,7 @@ class PairRun {
     try {
       action();
     } catch (const Fault& f) {
-      frame_->console().drop_record();
+      frame_->console().output().drop_record();
       return f;
     }
     return std::nullopt;

@@ -12,6 +12,7 @@
 
 #include "results/results_parameters.h"
 #include "results/results_state.h"
+#include "tests/common/pipe_like_files.h"
 #include "tests/results/results_case.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -341,11 +342,14 @@ TEST(ResultsParameters, FailedStepBackIsAFaultOnChannelOne) {
   Parameters p;
   p.years = "1940 1939";
   p.count = "1";
-  p.points = {"HD 1 2 3 W1"};
+  p.points = {"HD 1 2 3 W1" + std::string(common::InputBuffer::kKeepLimit + 10000, ' ')};
   write_case(dir, p);
   auto c = run_in_process(dir, "Pelmark", [](common::ProgramFrame& frame) {
     auto s = results::make_results_state(results::Variant::Pelmark);
-    frame.channel(results::kParameterUnit).fail_next_step_back(EIO);
+    // The point line is longer than a channel keeps of it, and the file cannot be
+    // read again: the step back needs the file, and fails.
+    static testing_support::PipeLikeFiles failing(EIO);
+    frame.channel(results::kParameterUnit).set_file_access(failing);
     results::read_results_parameters(frame, *s);
   });
   EXPECT_EQ(c.status, 2);

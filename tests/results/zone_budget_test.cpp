@@ -42,7 +42,7 @@ std::string year_line(ResultsState& s, int steps, int iyr) {
   for (int i = 0; i < steps; ++i) results::add_time_step(s);
   s.iyr = iyr;
   results::end_of_year(out, s);
-  out.flush(0);
+  out.output().flush(0);
   std::string text = read_file(path);
   EXPECT_EQ(text.size(), 5u + 12u * 14u + 2u);
   return text.substr(0, text.size() - 2);

@@ -1,6 +1,7 @@
-// A failed step back in the augmented block is a handled failure. The channel
-// keeps the last line at hand, so the failure is forced through its test seam
-// while the run goes in-process, phase by phase.
+// A failed step back in the augmented block is a handled failure. A step back
+// fails where the input cannot be positioned and the line is no longer at hand:
+// the run goes in-process, phase by phase, with the model input read as a pipe
+// delivers it, and the diversion's 6a longer than a channel keeps of a line.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "streams/stream_names.h"
 #include "streams/stream_routing_rewrite.h"
 #include "streams/stream_scenario.h"
+#include "tests/common/pipe_like_files.h"
 #include "tests/streams/brenlow_study.h"
 #include "tests/support/in_process.h"
 
@@ -27,6 +29,20 @@ using testing_support::write_file;
 namespace {
 
 using testing_support::Captured;
+using testing_support::PipeLikeFiles;
+
+// A 6a line whose values are followed by more blanks than a channel keeps of the
+// line before its read position.
+std::string long_6a(std::string_view values) {
+  return std::string(values) + std::string(common::InputBuffer::kKeepLimit + 10000, ' ') + "\n";
+}
+
+// The model input (channel 1) read as a pipe: a step back to a line no longer at
+// hand fails with ESPIPE (29).
+void as_pipe(common::ProgramFrame& f) {
+  static PipeLikeFiles pipe(ESPIPE);
+  f.channel(1).set_file_access(pipe);
+}
 
 // Runs Brenlow's phases in-process in `dir`; `before_rewrite` sees the frame once
 // both stream-routing files are open.
@@ -55,7 +71,7 @@ class BrenlowStepBack : public ::testing::Test {
     // Block 3 of period 1 is a diversion: its 6a is stepped back and read again.
     write_file(dir / "model.sfr",
                model_input("4 0 0\n" + std::string(kBlock) + std::string(kBlock) +
-                           "   12    0   13   11    0   1.5   0.0   0.0   0.0\n"
+                           long_6a("   12    0   13   11    0   1.5   0.0   0.0   0.0") +
                            "  0.02  1.5  11.  20.  1.2\n  0.02  1.5  4.  20.  1.2\n" +
                            std::string(kBlock) + "0 0 0\n"));
   }
@@ -63,7 +79,7 @@ class BrenlowStepBack : public ::testing::Test {
 };
 
 TEST_F(BrenlowStepBack, FailureEndsTheRunWithItsLineAndKeepsWhatWasWritten) {
-  auto r = run_phases(dir, [](common::ProgramFrame& f) { f.channel(1).fail_next_step_back(29); });
+  auto r = run_phases(dir, as_pipe);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   auto con = after_echo(r.out);
@@ -102,9 +118,9 @@ TEST(BrenlowStepBackLine, NamesTheNsegThatTheFirstReadLeaves) {
   write_file(dir / "names.txt", kNames);
   write_file(dir / "model.sfr", model_input("1 0 0\n   12    0   13    0   1.5   0.0   0.0   0.0\n"
                                             "  0.02  1.5  11.  20.  1.2\n  0.02  1.5  4.  20.  1.2\n"
-                                            "1 0 0\n,0 13 11 0 1.5 0 0 0\n"));
+                                            "1 0 0\n" + long_6a(",0 13 11 0 1.5 0 0 0")));
   // Period 1's block needs no step back; the first one, in period 2, fails.
-  auto r = run_phases(dir, [](common::ProgramFrame& f) { f.channel(1).fail_next_step_back(29); });
+  auto r = run_phases(dir, as_pipe);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   auto con = after_echo(r.out);
