@@ -180,15 +180,15 @@ Sums reader(const std::string& path, Road road, std::uint64_t& allocations) {
   std::array<std::int32_t, 5> ints{};
   std::array<double, 6> doubles{};
   std::array<float, 5> floats{};
-  const common::ListItem kept[] = {common::list_item(std::span<std::int32_t>(ints)),
-                                   common::list_item(std::span<double>(doubles)),
-                                   common::list_item(std::span<float>(floats))};
+  const common::ItemRef kept[] = {common::ItemRef(std::span<std::int32_t>(ints)),
+                                   common::ItemRef(std::span<double>(doubles)),
+                                   common::ItemRef(std::span<float>(floats))};
   std::uint64_t before = 0;
   while (!ch.input().at_end()) {
     switch (road) {
       case Road::Usual:  // as the reach listing reads its lines
         common::read_free_format(ch, kStatement, std::span<std::int32_t>(ints), std::span<double>(doubles),
-                                 common::checked_floats(5));
+                                 common::ItemRef::checked_floats(5));
         break;
       case Road::UsualKept: common::read_list(ch, kStatement, kept); break;
       case Road::General: common::read_list_general(ch, kStatement, kept); break;

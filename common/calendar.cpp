@@ -13,10 +13,10 @@ bool Calendar::advance() {
 }
 
 Text<7> Calendar::label(int statement) const {
-  static const RecordFormat format("(a2,1h/,i4)");
+  constexpr FormatView kLabelFormat = fixed_format<"(a2,1h/,i4)">;
   check_bounds(statement, "chmo", 1, imo, 1, 12);
   Text<7> t;
-  write_formatted_text(t.span(), statement, format, kChmo.substr(2 * (imo - 1), 2), iyr);
+  write_formatted_text(t.span(), statement, kLabelFormat, kChmo.substr(2 * (imo - 1), 2), iyr);
   return t;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <unistd.h>
 
 #include "common/fault.h"
@@ -165,9 +164,7 @@ int InputBuffer::step_back() {
   return 0;
 }
 
-const char* InputBuffer::line_feed_ahead() {
-  const std::less<const char*> less;
-  if (!less(line_feed_, cur_) && less(line_feed_, lim_)) return line_feed_;
+const char* InputBuffer::find_line_feed() {
   // Back from the end of the buffer over a few lines, else the first one ahead.
   const char* stop = lim_ - std::min<std::ptrdiff_t>(lim_ - cur_, 4096);
   for (const char* q = lim_; q != stop;)
@@ -176,10 +173,7 @@ const char* InputBuffer::line_feed_ahead() {
   return line_feed_ = static_cast<const char*>(std::memchr(cur_, '\n', static_cast<std::size_t>(stop - cur_)));
 }
 
-const char* InputBuffer::first_cr(const char* from, const char* to) {
-  const std::uint64_t begin = in_base_ + static_cast<std::uint64_t>(from - buf_.data());
-  const std::uint64_t end = begin + static_cast<std::uint64_t>(to - from);
-  if (begin >= cr_free_begin_ && end <= cr_free_end_) return nullptr;
+const char* InputBuffer::search_cr(const char* from, const char* to, std::uint64_t begin) {
   // One search to the end of what is buffered: in a file with LF line ends it
   // answers for every line up to there.
   const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(lim_ - from)));

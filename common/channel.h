@@ -70,11 +70,20 @@ class InputBuffer {
   // A line feed at or after next() in the buffer, or nullptr when there is none.
   // The last line feed of the buffer is found once and serves the reads of all the
   // lines before it, so that a read needs no search of its own line.
-  const char* line_feed_ahead();
+  const char* line_feed_ahead() {
+    if (line_feed_ != nullptr && line_feed_ >= cur_ && line_feed_ < lim_) [[likely]]
+      return line_feed_;
+    return find_line_feed();
+  }
   // The first CR in [from, to), both in the buffer, or nullptr. A stretch of the
   // file known to hold no CR is remembered, so that in a file with LF line ends
   // each line is searched once, for its LF.
-  const char* first_cr(const char* from, const char* to);
+  const char* first_cr(const char* from, const char* to) {
+    const std::uint64_t begin = in_base_ + static_cast<std::uint64_t>(from - buf_.data());
+    const std::uint64_t end = begin + static_cast<std::uint64_t>(to - from);
+    if (begin >= cr_free_begin_ && end <= cr_free_end_) [[likely]] return nullptr;
+    return search_cr(from, to, begin);
+  }
 
   // Binary input: copies up to n bytes of the file to dst (fewer only at the end
   // of the file). Large requests go from the file straight into dst.
@@ -84,6 +93,8 @@ class InputBuffer {
   void skip_bytes(std::uint64_t n);
 
  private:
+  const char* find_line_feed();
+  const char* search_cr(const char* from, const char* to, std::uint64_t begin);
   std::size_t read_some(char* dst, std::size_t n);
   void keep_and_read(bool keep_unread);
   // Drops the buffered bytes: the next read starts at the file position.

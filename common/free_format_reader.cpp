@@ -39,11 +39,11 @@ struct Position {
   int number = 1;
 };
 
-char* text_target(const ListItem& it, std::uint32_t element) {
+char* text_target(const ItemRef& it, std::uint32_t element) {
   return static_cast<char*>(it.target) + static_cast<std::size_t>(element) * it.length;
 }
 
-void store_text(const ListItem& it, std::uint32_t element, const char* s, std::size_t n) {
+void store_text(const ItemRef& it, std::uint32_t element, const char* s, std::size_t n) {
   char* dst = text_target(it, element);
   std::size_t m = n < it.length ? n : it.length;
   if (m > 0) std::memcpy(dst, s, m);
@@ -55,7 +55,7 @@ void store_text(const ListItem& it, std::uint32_t element, const char* s, std::s
 
 class GeneralRead {
  public:
-  GeneralRead(Channel& channel, std::span<const ListItem> items)
+  GeneralRead(Channel& channel, std::span<const ItemRef> items)
       : ch_(channel), in_(channel.input()), items_(items) {}
 
   // Reads from `from` to the last item, then ends the read. With
@@ -77,19 +77,19 @@ class GeneralRead {
     while (is_blank(peek())) take(' ');
   }
 
-  void fill(const ListItem& it, std::uint32_t element);
+  void fill(const ItemRef& it, std::uint32_t element);
   void pass_separator();
   void end_read();
 
-  void read_integer(const ListItem& it, std::uint32_t element, bool repeat_allowed);
+  void read_integer(const ItemRef& it, std::uint32_t element, bool repeat_allowed);
   template <class T>
-  void read_real(const ListItem& it, std::uint32_t element, bool repeat_allowed);
-  void read_text(const ListItem& it, std::uint32_t element, bool repeat_allowed);
+  void read_real(const ItemRef& it, std::uint32_t element, bool repeat_allowed);
+  void read_text(const ItemRef& it, std::uint32_t element, bool repeat_allowed);
   void read_quoted(int quote);
   // After the asterisk of a repeat count: true when the value is null. The value
   // after the asterisk is read as a plain value: it cannot start a second repeat.
   bool start_repeat(std::uint64_t count);
-  void serve_repeat(const ListItem& it, std::uint32_t element);
+  void serve_repeat(const ItemRef& it, std::uint32_t element);
   void append_text(int c) {
     if (text_.size() < text_cap_) text_.push_back(static_cast<char>(c));
   }
@@ -100,7 +100,7 @@ class GeneralRead {
 
   Channel& ch_;
   InputBuffer& in_;
-  std::span<const ListItem> items_;
+  std::span<const ItemRef> items_;
 
   // Read state.
   int number_ = 0;               // item number of the item being filled
@@ -142,13 +142,13 @@ void GeneralRead::take(int s) {
 
 void GeneralRead::run(Position from, bool separator_pending) {
   text_cap_ = 0;
-  for (const ListItem& it : items_)
-    if (it.type == ListItem::Type::Text && it.length > text_cap_) text_cap_ = it.length;
+  for (const ItemRef& it : items_)
+    if (it.kind == ItemKind::Text && it.length > text_cap_) text_cap_ = it.length;
   if (separator_pending) pass_separator();
   number_ = from.number - 1;
   for (std::size_t i = from.index; i < items_.size(); ++i) {
-    const ListItem& it = items_[i];
-    if (it.type == ListItem::Type::Call) {
+    const ItemRef& it = items_[i];
+    if (it.kind == ItemKind::Call) {
       it.call(it.target);
       continue;
     }
@@ -160,7 +160,7 @@ void GeneralRead::run(Position from, bool separator_pending) {
   end_read();
 }
 
-void GeneralRead::fill(const ListItem& it, std::uint32_t element) {
+void GeneralRead::fill(const ItemRef& it, std::uint32_t element) {
   if (repeat_left_ > 0) {
     --repeat_left_;
     serve_repeat(it, element);
@@ -191,13 +191,13 @@ void GeneralRead::fill(const ListItem& it, std::uint32_t element) {
       break;
     }
   }
-  switch (it.type) {
-    case ListItem::Type::Int32: read_integer(it, element, true); break;
-    case ListItem::Type::Double: read_real<double>(it, element, true); break;
-    case ListItem::Type::Float:
-    case ListItem::Type::CheckedFloat: read_real<float>(it, element, true); break;
-    case ListItem::Type::Text: read_text(it, element, true); break;
-    case ListItem::Type::Call: break;
+  switch (it.kind) {
+    case ItemKind::Int32: read_integer(it, element, true); break;
+    case ItemKind::Double: read_real<double>(it, element, true); break;
+    case ItemKind::Float:
+    case ItemKind::CheckedFloat: read_real<float>(it, element, true); break;
+    case ItemKind::Text: read_text(it, element, true); break;
+    case ItemKind::Call: break;
   }
   pass_separator();
 }
@@ -246,7 +246,7 @@ bool GeneralRead::start_repeat(std::uint64_t count) {
   return false;
 }
 
-void GeneralRead::read_integer(const ListItem& it, std::uint32_t element, bool repeat_allowed) {
+void GeneralRead::read_integer(const ItemRef& it, std::uint32_t element, bool repeat_allowed) {
   auto bad = [&]() { fault("Bad integer for item " + item() + " in list input"); };
   int s = peek();
   bool negative = false;
@@ -282,7 +282,7 @@ void GeneralRead::read_integer(const ListItem& it, std::uint32_t element, bool r
 }
 
 template <class T>
-void GeneralRead::read_real(const ListItem& it, std::uint32_t element, bool repeat_allowed) {
+void GeneralRead::read_real(const ItemRef& it, std::uint32_t element, bool repeat_allowed) {
   real_.reset();
   std::uint64_t acc = 0;
   bool digits_only = true;  // every character so far a digit: perhaps a repeat count
@@ -345,7 +345,7 @@ void GeneralRead::read_quoted(int quote) {
     fault("Invalid string input in item " + item());
 }
 
-void GeneralRead::read_text(const ListItem& it, std::uint32_t element, bool repeat_allowed) {
+void GeneralRead::read_text(const ItemRef& it, std::uint32_t element, bool repeat_allowed) {
   text_.clear();
   int s = peek();
   if (s == '\'' || s == '"') {
@@ -375,22 +375,22 @@ void GeneralRead::read_text(const ListItem& it, std::uint32_t element, bool repe
   held_ = Held::Text;
 }
 
-void GeneralRead::serve_repeat(const ListItem& it, std::uint32_t element) {
+void GeneralRead::serve_repeat(const ItemRef& it, std::uint32_t element) {
   if (held_ == Held::Null) return;
   auto type_word = [](bool text, bool integer) {
     return text ? "CHARACTER" : integer ? "INTEGER" : "REAL";
   };
   const bool held_text = held_ == Held::Text;
   const bool held_integer = held_ == Held::Int32;
-  const bool item_text = it.type == ListItem::Type::Text;
-  const bool item_integer = it.type == ListItem::Type::Int32;
+  const bool item_text = it.kind == ItemKind::Text;
+  const bool item_integer = it.kind == ItemKind::Int32;
   if (held_text != item_text || held_integer != item_integer)
     fault(std::string("Read type ") + type_word(held_text, held_integer) + " where " +
           type_word(item_text, item_integer) + " was expected for item " + item());
-  const bool item_single = it.type == ListItem::Type::Float || it.type == ListItem::Type::CheckedFloat;
+  const bool item_single = it.kind == ItemKind::Float || it.kind == ItemKind::CheckedFloat;
   if (held_ == Held::Double && item_single)
     fault("Read kind 8 REAL where kind 4 is required for item " + item());
-  if (held_ == Held::Float && it.type == ListItem::Type::Double)
+  if (held_ == Held::Float && it.kind == ItemKind::Double)
     fault("Read kind 4 REAL where kind 8 is required for item " + item());
   switch (held_) {
     case Held::Int32: static_cast<std::int32_t*>(it.target)[element] = held_int_; break;
@@ -504,7 +504,7 @@ bool token_checked(const char* b, const char* e) {
   return scans_as_real(b, e, scan);
 }
 
-bool token_text(const char* b, const char* e, const ListItem& it, std::uint32_t element) {
+bool token_text(const char* b, const char* e, const ItemRef& it, std::uint32_t element) {
   if (*b == '\'' || *b == '"') return false;
   const char* q = b;
   while (q < e && is_digit(*q)) ++q;
@@ -516,19 +516,19 @@ bool token_text(const char* b, const char* e, const ListItem& it, std::uint32_t 
 // The token form of element `element` of the item, whose token starts at b: where
 // the token ends, or nullptr where the general road must take over. Kept out of
 // line, away from the direct form's loop.
-template <ListItem::Type kType>
-[[gnu::noinline]] const char* token_element(const char* b, const ListItem& it, std::uint32_t element) {
+template <ItemKind kType>
+[[gnu::noinline]] const char* token_element(const char* b, const ItemRef& it, std::uint32_t element) {
   const char* end = b;
   while (class_of(*end) == kValue) ++end;
   bool ok = end != b;
   if (ok) {
-    if constexpr (kType == ListItem::Type::Int32) {
+    if constexpr (kType == ItemKind::Int32) {
       ok = token_value(b, end, static_cast<std::int32_t*>(it.target)[element]);
-    } else if constexpr (kType == ListItem::Type::Double) {
+    } else if constexpr (kType == ItemKind::Double) {
       ok = token_value(b, end, static_cast<double*>(it.target)[element]);
-    } else if constexpr (kType == ListItem::Type::Float) {
+    } else if constexpr (kType == ItemKind::Float) {
       ok = token_value(b, end, static_cast<float*>(it.target)[element]);
-    } else if constexpr (kType == ListItem::Type::CheckedFloat) {
+    } else if constexpr (kType == ItemKind::CheckedFloat) {
       ok = token_checked(b, end);
     } else {
       ok = token_text(b, end, it, element);
@@ -539,20 +539,20 @@ template <ListItem::Type kType>
 
 // The elements of one item, each after p, which moves past it; false where the
 // general road must take over: at element `failed`, from p.
-template <ListItem::Type kType>
-bool fast_elements(const char*& p, const ListItem& it, std::uint32_t& failed) {
+template <ItemKind kType>
+bool fast_elements(const char*& p, const ItemRef& it, std::uint32_t& failed) {
   // Kept apart from `failed`, which a store into an integer item might alias.
   const std::uint32_t count = it.count;
   for (std::uint32_t element = 0; element < count; ++element) {
     const char* b = skip_blanks(p);
     const char* end = nullptr;
-    if constexpr (kType == ListItem::Type::Int32) {
+    if constexpr (kType == ItemKind::Int32) {
       end = direct_value(b, static_cast<std::int32_t*>(it.target)[element]);
-    } else if constexpr (kType == ListItem::Type::Double) {
+    } else if constexpr (kType == ItemKind::Double) {
       end = direct_value(b, static_cast<double*>(it.target)[element]);
-    } else if constexpr (kType == ListItem::Type::Float) {
+    } else if constexpr (kType == ItemKind::Float) {
       end = direct_value(b, static_cast<float*>(it.target)[element]);
-    } else if constexpr (kType == ListItem::Type::CheckedFloat) {
+    } else if constexpr (kType == ItemKind::CheckedFloat) {
       end = direct_checked(b);
     }
     if (end == nullptr) [[unlikely]] {
@@ -569,7 +569,8 @@ bool fast_elements(const char*& p, const ListItem& it, std::uint32_t& failed) {
 
 // The whole read when it is plain; otherwise as much of it as is plain, then the
 // general road for the rest.
-void fast_read(Channel& ch, std::span<const ListItem> items) {
+void fast_read(Channel& ch, int statement, std::span<const ItemRef> items) {
+  ch.set_statement(statement);
   InputBuffer& in = ch.input();
   // A line feed that ends every scan of the fast road.
   const char* ahead = in.line_feed_ahead();
@@ -580,23 +581,23 @@ void fast_read(Channel& ch, std::span<const ListItem> items) {
   // p stands directly after the last value taken.
   const char* p = in.next();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const ListItem& it = items[i];
+    const ItemRef& it = items[i];
     std::uint32_t element = 0;
     bool whole = true;
-    switch (it.type) {
-      case ListItem::Type::Int32: whole = fast_elements<ListItem::Type::Int32>(p, it, element); break;
-      case ListItem::Type::Double: whole = fast_elements<ListItem::Type::Double>(p, it, element); break;
-      case ListItem::Type::Float: whole = fast_elements<ListItem::Type::Float>(p, it, element); break;
-      case ListItem::Type::CheckedFloat:
-        whole = fast_elements<ListItem::Type::CheckedFloat>(p, it, element);
+    switch (it.kind) {
+      case ItemKind::Int32: whole = fast_elements<ItemKind::Int32>(p, it, element); break;
+      case ItemKind::Double: whole = fast_elements<ItemKind::Double>(p, it, element); break;
+      case ItemKind::Float: whole = fast_elements<ItemKind::Float>(p, it, element); break;
+      case ItemKind::CheckedFloat:
+        whole = fast_elements<ItemKind::CheckedFloat>(p, it, element);
         break;
-      case ListItem::Type::Text: whole = fast_elements<ListItem::Type::Text>(p, it, element); break;
-      case ListItem::Type::Call: it.call(it.target); break;
+      case ItemKind::Text: whole = fast_elements<ItemKind::Text>(p, it, element); break;
+      case ItemKind::Call: it.call(it.target); break;
     }
     if (!whole) {
       Position at{i, element, 1 + static_cast<int>(element)};
       for (std::size_t j = 0; j < i; ++j)
-        if (items[j].type != ListItem::Type::Call) at.number += static_cast<int>(items[j].count);
+        if (items[j].kind != ItemKind::Call) at.number += static_cast<int>(items[j].count);
       in.advance_to(p);
       GeneralRead(ch, items).run(at, at.number > 1);
       return;
@@ -611,22 +612,20 @@ void fast_read(Channel& ch, std::span<const ListItem> items) {
 
 }  // namespace
 
-void read_list(Channel& channel, int statement, std::span<const ListItem> items) {
-  channel.set_statement(statement);
-  fast_read(channel, items);
+void read_list(Channel& channel, int statement, std::span<const ItemRef> items) {
+  fast_read(channel, statement, items);
 }
 
-bool try_read_list(Channel& channel, int statement, std::span<const ListItem> items) {
-  channel.set_statement(statement);
+bool try_read_list(Channel& channel, int statement, std::span<const ItemRef> items) {
   try {
-    fast_read(channel, items);
+    fast_read(channel, statement, items);
     return true;
   } catch (const Fault&) {
     return false;
   }
 }
 
-void read_list_general(Channel& channel, int statement, std::span<const ListItem> items) {
+void read_list_general(Channel& channel, int statement, std::span<const ItemRef> items) {
   channel.set_statement(statement);
   GeneralRead(channel, items).run(Position{}, false);
 }

@@ -69,30 +69,38 @@ void edit_list_double(char* out, double x) {
   right_justify(out, 25, buf, n);
 }
 
-void write_free_format_values(Channel& channel, int statement, std::span<const ListValue> values) {
+void write_free_format_values(Channel& channel, int statement, std::span<const ItemValue> values) {
   RecordOutput& out = channel.output();
   out.put(' ');
   bool first = true;
   bool last_text = false;
-  for (const ListValue& v : values) {
-    const bool is_text = v.kind == ListValue::Kind::Text;
-    if (!first && !(is_text && last_text)) out.put(' ');
-    switch (v.kind) {
-      case ListValue::Kind::Text:
-        out.put(v.text);
-        break;
-      case ListValue::Kind::Int32: {
-        char buf[16];
-        auto r = std::to_chars(buf, buf + sizeof buf, v.i);
-        right_justify(out.reserve(11), 11, buf, static_cast<std::size_t>(r.ptr - buf));
-        break;
+  for (const ItemValue& v : values) {
+    const bool is_text = v.kind == ItemKind::Text;
+    for (std::uint32_t e = 0; e < v.count; ++e) {
+      if (!first && !(is_text && last_text)) out.put(' ');
+      switch (v.kind) {
+        case ItemKind::Text:
+          out.put(v.text());
+          break;
+        case ItemKind::Int32: {
+          char buf[16];
+          auto r = std::to_chars(buf, buf + sizeof buf, static_cast<const std::int32_t*>(v.data)[e]);
+          right_justify(out.reserve(11), 11, buf, static_cast<std::size_t>(r.ptr - buf));
+          break;
+        }
+        case ItemKind::Double:
+          edit_list_double(out.reserve(25), static_cast<const double*>(v.data)[e]);
+          break;
+        case ItemKind::Float:
+          edit_list_double(out.reserve(25), static_cast<double>(static_cast<const float*>(v.data)[e]));
+          break;
+        case ItemKind::CheckedFloat:
+        case ItemKind::Call:
+          break;  // read items only: no value to write
       }
-      case ListValue::Kind::Double:
-        edit_list_double(out.reserve(25), v.d);
-        break;
+      first = false;
+      last_text = is_text;
     }
-    first = false;
-    last_text = is_text;
   }
   out.end_record(statement);
 }

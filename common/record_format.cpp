@@ -10,146 +10,24 @@
 namespace common {
 
 // ---- Parsing.
-//
-// The formats are fixed texts of the programs (one is held in a variable, but its
-// text is fixed too), so a malformed one is a fault of the program itself and is
-// reported as such, not as a fault of a run.
 
-namespace {
+namespace format_parse {
 
-[[noreturn]] void bad_format(std::string_view text, std::string_view why) {
+void bad_format(std::string_view text, std::string_view why) {
   throw std::invalid_argument("record format \"" + std::string(text) + "\": " + std::string(why));
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace format_parse
 
-class FormatScanner {
- public:
-  explicit FormatScanner(std::string_view text) : text_(text) {}
-
-  bool done() const { return i_ >= text_.size(); }
-  char peek() const { return done() ? '\0' : text_[i_]; }
-  char next_letter() { return done() ? '\0' : upper(text_[i_++]); }
-  void skip_blanks() {
-    while (!done() && text_[i_] == ' ') ++i_;
-  }
-  bool number(std::uint32_t& n) {
-    skip_blanks();
-    if (!is_digit(peek())) return false;
-    std::uint64_t v = 0;
-    while (is_digit(peek())) {
-      v = v * 10 + static_cast<std::uint64_t>(text_[i_++] - '0');
-      if (v > 1'000'000) fail("number too large");
-    }
-    n = static_cast<std::uint32_t>(v);
-    return true;
-  }
-  std::uint32_t width() {
-    std::uint32_t w;
-    if (!number(w) || w == 0) fail("field width expected");
-    return w;
-  }
-  std::uint32_t decimals() {
-    skip_blanks();
-    if (peek() != '.') fail("'.' expected");
-    ++i_;
-    std::uint32_t d;
-    if (!number(d)) fail("decimals expected");
-    return d;
-  }
-  std::string literal(std::uint32_t n) {
-    if (text_.size() - i_ < n) fail("literal runs past the end");
-    std::string s(text_.substr(i_, n));
-    i_ += n;
-    return s;
-  }
-  [[noreturn]] void fail(std::string_view why) const { bad_format(text_, why); }
-
- private:
-  std::string_view text_;
-  std::size_t i_ = 0;
-};
-
-// Repeat counts expand into items: a bound on the whole keeps a text of a few
-// hundred characters from asking for gigabytes. No format of the programs comes
-// near it (the longest has 335 items).
-constexpr std::size_t kMaxItems = 100'000;
-
-bool is_data(RecordFormat::Kind k) {
-  return k != RecordFormat::Kind::Blanks && k != RecordFormat::Kind::Literal;
+RecordFormat::RecordFormat(std::string_view text) : text_(std::make_unique<const std::string>(text)) {
+  has_digit_fields_ = format_parse::parse(this->text(), [&](const EditItem& item, std::uint32_t count) {
+    items_.insert(items_.end(), count, item);
+  });
 }
 
+namespace {
+bool is_data(EditKind k) { return k != EditKind::Blanks && k != EditKind::Literal; }
 }  // namespace
-
-RecordFormat::RecordFormat(std::string_view text) {
-  FormatScanner s(text);
-  s.skip_blanks();
-  if (s.next_letter() != '(') s.fail("'(' expected");
-  s.skip_blanks();
-  if (s.peek() == ')') return;
-  for (;;) {
-    std::uint32_t count = 1;
-    const bool counted = s.number(count);
-    if (counted && count == 0) s.fail("zero count");
-    s.skip_blanks();
-    EditItem item{Kind::Integer, true, 0, 0, {}};
-    switch (s.next_letter()) {
-      case 'I':
-        item.width = s.width();
-        break;
-      case 'F':
-        item.kind = Kind::Fixed;
-        item.width = s.width();
-        item.decimals = s.decimals();
-        break;
-      case 'E':
-        if (s.next_letter() != 'S') s.fail("only ES of the exponent fields");
-        item.kind = Kind::Scientific;
-        item.width = s.width();
-        item.decimals = s.decimals();
-        break;
-      case 'G':
-        item.kind = Kind::General;
-        item.width = s.width();
-        item.decimals = s.decimals();
-        if (item.width != kGeneralWidth || item.decimals != kGeneralDigits)
-          s.fail("only G24.8 of the general fields");
-        break;
-      case 'A': {
-        item.kind = Kind::Text;
-        std::uint32_t w;
-        item.has_width = s.number(w);
-        if (item.has_width) {
-          if (w == 0) s.fail("zero width");
-          item.width = w;
-        }
-        break;
-      }
-      case 'X':
-        item.kind = Kind::Blanks;
-        item.width = count;
-        count = 1;
-        break;
-      case 'H':
-        if (!counted) s.fail("H needs its length");
-        item.kind = Kind::Literal;
-        item.width = count;
-        item.literal = s.literal(count);
-        count = 1;
-        break;
-      default:
-        s.fail("unknown edit item");
-    }
-    if (item.kind == Kind::Integer && item.width == 1) has_digit_fields_ = true;
-    if (count > kMaxItems - items_.size()) s.fail("too many edit items");
-    for (std::uint32_t r = 0; r < count; ++r) items_.push_back(item);
-    s.skip_blanks();
-    const char sep = s.next_letter();
-    if (sep == ')') return;  // what follows the closing parenthesis is ignored
-    if (sep != ',') s.fail("',' or ')' expected");
-  }
-}
 
 // ---- Writing.
 
@@ -160,16 +38,15 @@ namespace {
 }
 
 // The one switch of a field: the edit item's kind and the value's kind together.
-constexpr int field_key(RecordFormat::Kind edit, FormatValue::Kind value) {
-  return static_cast<int>(edit) * 4 + static_cast<int>(value);
+constexpr int field_key(EditKind edit, ItemKind value) {
+  return static_cast<int>(edit) * 8 + static_cast<int>(value);
 }
 
 // Writes one data field of element e of value v into the sink.
 template <class Sink>
-inline void put_field(Sink& sink, const RecordFormat::EditItem& item, const FormatValue& v,
-                      std::uint32_t e) {
-  using K = RecordFormat::Kind;
-  using V = FormatValue::Kind;
+inline void put_field(Sink& sink, const EditItem& item, const ItemValue& v, std::uint32_t e) {
+  using K = EditKind;
+  using V = ItemKind;
   const auto* d = static_cast<const double*>(v.data);
   const auto* f = static_cast<const float*>(v.data);
   switch (field_key(item.kind, v.kind)) {
@@ -216,7 +93,7 @@ inline void put_field(Sink& sink, const RecordFormat::EditItem& item, const Form
   }
 }
 
-bool has_data_item(const std::vector<RecordFormat::EditItem>& items) {
+bool has_data_item(std::span<const EditItem> items) {
   for (const auto& item : items)
     if (is_data(item.kind)) return true;
   return false;
@@ -225,28 +102,28 @@ bool has_data_item(const std::vector<RecordFormat::EditItem>& items) {
 // Processes the edit items against the values: pending blanks, the end of the
 // record when the values run out, and format reversion when values remain.
 template <class Sink>
-void write_records(Sink& sink, const RecordFormat& format, std::span<const FormatValue> values) {
-  const auto& items = format.items();
-  const RecordFormat::EditItem* const first = items.data();
-  const RecordFormat::EditItem* const last = first + items.size();
-  const FormatValue* v = values.data();
-  const FormatValue* const vend = v + values.size();
+void write_records(Sink& sink, FormatView format, std::span<const ItemValue> values) {
+  const std::span<const EditItem> items = format.items();
+  const EditItem* const first = items.data();
+  const EditItem* const last = first + items.size();
+  const ItemValue* v = values.data();
+  const ItemValue* const vend = v + values.size();
   std::uint32_t e = 0;  // element of *v
   while (v != vend && v->count == 0) ++v;
   std::size_t pending = 0;
-  for (const RecordFormat::EditItem* it = first;;) {
+  for (const EditItem* it = first;;) {
     if (it == last) {
       if (v == vend || !has_data_item(items)) break;
       sink.end_record();  // values remain: a new record, the format again from its start
       pending = 0;
       it = first;
     }
-    const RecordFormat::EditItem& item = *it++;
-    if (item.kind == RecordFormat::Kind::Blanks) {
+    const EditItem& item = *it++;
+    if (item.kind == EditKind::Blanks) {
       pending += item.width;
       continue;
     }
-    if (item.kind == RecordFormat::Kind::Literal) {
+    if (item.kind == EditKind::Literal) {
       sink.blanks(pending);
       pending = 0;
       std::memcpy(sink.field(item.width), item.literal.data(), item.width);
@@ -306,8 +183,8 @@ class VariableSink {
 
 }  // namespace
 
-void write_formatted_values(Channel& channel, int statement, const RecordFormat& format,
-                            std::span<const FormatValue> values) {
+void write_formatted_values(Channel& channel, int statement, FormatView format,
+                            std::span<const ItemValue> values) {
   ChannelSink sink(channel.output(), statement);
   try {
     write_records(sink, format, values);
@@ -317,8 +194,8 @@ void write_formatted_values(Channel& channel, int statement, const RecordFormat&
   }
 }
 
-void write_formatted_text_values(std::span<char> variable, int statement,
-                                 const RecordFormat& format, std::span<const FormatValue> values) {
+void write_formatted_text_values(std::span<char> variable, int statement, FormatView format,
+                                 std::span<const ItemValue> values) {
   VariableSink sink(variable, statement);
   write_records(sink, format, values);
 }
@@ -416,7 +293,7 @@ class RecordReader {
 
 class TargetCursor {
  public:
-  explicit TargetCursor(std::span<const FormatTarget> targets) : targets_(targets) {}
+  explicit TargetCursor(std::span<const ItemRef> targets) : targets_(targets) {}
   bool more() {
     while (i_ < targets_.size() && e_ >= targets_[i_].count) {
       ++i_;
@@ -424,19 +301,19 @@ class TargetCursor {
     }
     return i_ < targets_.size();
   }
-  const FormatTarget& target() const { return targets_[i_]; }
+  const ItemRef& target() const { return targets_[i_]; }
   std::uint32_t element() const { return e_; }
   void advance() { ++e_; }
 
  private:
-  std::span<const FormatTarget> targets_;
+  std::span<const ItemRef> targets_;
   std::size_t i_ = 0;
   std::uint32_t e_ = 0;
 };
 
-void read_text_field(RecordReader& r, const RecordFormat::EditItem& item, const FormatTarget& t) {
-  if (t.kind != FormatTarget::Kind::Text) unsuited_read("a text field needs a text variable");
-  char* dst = static_cast<char*>(t.data);
+void read_text_field(RecordReader& r, const EditItem& item, const ItemRef& t, std::uint32_t element) {
+  if (t.kind != ItemKind::Text) unsuited_read("a text field needs a text variable");
+  char* dst = static_cast<char*>(t.target) + static_cast<std::size_t>(element) * t.length;
   const std::size_t n = t.length;
   const std::size_t w = item.has_width ? item.width : n;
   if (w > n) unsuited_read("a text field wider than its variable");
@@ -454,25 +331,25 @@ std::int32_t read_digit_field(RecordReader& r, const Channel& channel) {
 
 }  // namespace
 
-void read_formatted_targets(Channel& channel, int statement, const RecordFormat& format,
-                            std::span<const FormatTarget> targets) {
+void read_formatted_items(Channel& channel, int statement, FormatView format,
+                          std::span<const ItemRef> targets) {
   channel.set_statement(statement);
   if (channel.input().at_end()) channel.fault("End of file");
   RecordReader reader(channel.input());
   TargetCursor cur(targets);
   for (const auto& item : format.items()) {
-    if (item.kind == RecordFormat::Kind::Blanks) {
+    if (item.kind == EditKind::Blanks) {
       reader.take(nullptr, item.width);
       continue;
     }
     if (!is_data(item.kind)) unsuited_read("literal text in a read");
     if (!cur.more()) break;
-    const FormatTarget& t = cur.target();
-    if (item.kind == RecordFormat::Kind::Text) {
-      read_text_field(reader, item, t);
-    } else if (item.kind == RecordFormat::Kind::Integer && item.width == 1) {
-      if (t.kind != FormatTarget::Kind::Int32) unsuited_read("an integer field needs an integer");
-      static_cast<std::int32_t*>(t.data)[cur.element()] = read_digit_field(reader, channel);
+    const ItemRef& t = cur.target();
+    if (item.kind == EditKind::Text) {
+      read_text_field(reader, item, t, cur.element());
+    } else if (item.kind == EditKind::Integer && item.width == 1) {
+      if (t.kind != ItemKind::Int32) unsuited_read("an integer field needs an integer");
+      static_cast<std::int32_t*>(t.target)[cur.element()] = read_digit_field(reader, channel);
     } else {
       unsuited_read("only text fields and one-digit integer fields are read");
     }

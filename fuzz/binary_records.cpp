@@ -48,13 +48,18 @@ class Model {
   std::uint64_t position() const { return pos_; }
   const Raised& raised() const { return raised_; }
 
-  bool begin_record(int st) { return begin_frame(st); }
-  bool read_item(int st, std::string& out, std::size_t n) {
+  // The statement of the record: begin_record names it, and the reads of the
+  // record fault with it (a fresh channel has none: 0).
+  bool begin_record(int st) {
+    statement_ = st;
+    return begin_frame();
+  }
+  bool read_item(std::string& out, std::size_t n) {
     while (n > 0) {
       if (left_ == 0) {
-        if (!continues_) return fault(st, common::kBinaryPastEndOfRecord);
+        if (!continues_) return fault(common::kBinaryPastEndOfRecord);
         pos_ += 4;
-        if (!begin_frame(st)) return false;
+        if (!begin_frame()) return false;
         continue;
       }
       const std::uint64_t take = n < left_ ? n : left_;
@@ -63,14 +68,14 @@ class Model {
       pos_ += got;
       left_ -= got;
       n -= static_cast<std::size_t>(got);
-      if (got < take) return fault(st, common::kBinaryStructureCorrupted);
+      if (got < take) return fault(common::kBinaryStructureCorrupted);
     }
     return true;
   }
-  bool end_record(int st) {
+  bool end_record() {
     pos_ += left_ + 4;
     while (continues_) {
-      if (!begin_frame(st)) return false;
+      if (!begin_frame()) return false;
       pos_ += left_ + 4;
     }
     left_ = 0;
@@ -79,12 +84,12 @@ class Model {
 
  private:
   std::uint64_t available() const { return pos_ < f_.size() ? f_.size() - pos_ : 0; }
-  bool begin_frame(int st) {
+  bool begin_frame() {
     const std::uint64_t got = available() < 4 ? available() : 4;
-    if (got == 0) return fault(st, common::kBinaryEndOfFile);
+    if (got == 0) return fault(common::kBinaryEndOfFile);
     if (got < 4) {
       pos_ += got;
-      return fault(st, common::kBinaryCorruptFile);
+      return fault(common::kBinaryCorruptFile);
     }
     const auto* b = reinterpret_cast<const unsigned char*>(f_.data() + pos_);
     pos_ += 4;
@@ -93,8 +98,8 @@ class Model {
     left_ = static_cast<std::uint64_t>(continues_ ? -length : length);
     return true;
   }
-  bool fault(int st, std::string_view cause) {
-    raised_ = {true, {st, fuzz_support::kUnit, std::string(fuzz_support::kInputName), std::string(cause)}};
+  bool fault(std::string_view cause) {
+    raised_ = {true, {statement_, fuzz_support::kUnit, std::string(fuzz_support::kInputName), std::string(cause)}};
     return false;
   }
 
@@ -102,6 +107,7 @@ class Model {
   std::uint64_t pos_ = 0;
   std::uint64_t left_ = 0;
   bool continues_ = false;
+  int statement_ = 0;
   Raised raised_;
 };
 
@@ -218,7 +224,7 @@ struct Checker {
 
   bool item(std::size_t n) {
     std::string want;
-    const bool ok = model.read_item(kStepStatement, want, n);
+    const bool ok = model.read_item(want, n);
     std::string got(n, '\0');
     if (!run("item", ok, [&] { real.reader.read_item(got.data(), n); })) return false;
     if (got != want) differ("item of " + std::to_string(n) + " bytes", c_literal(want), c_literal(got));
@@ -227,13 +233,13 @@ struct Checker {
 
   bool budget_pair(std::int32_t istp, std::int32_t imo, std::int32_t iyr) {
     std::string header, array;
-    const bool header_ok = model.begin_record(kBudget.header) && model.read_item(kBudget.header, header, 36) &&
-                           model.end_record(kBudget.header);
+    const bool header_ok = model.begin_record(kBudget.header) && model.read_item(header, 36) &&
+                           model.end_record();
     if (header_ok)
       echo += echo_line(int32_of(header, 0), int32_of(header, 4), header.substr(8, 16), int32_of(header, 24),
                         int32_of(header, 28), int32_of(header, 32), istp, imo, iyr);
     const bool ok = header_ok && model.begin_record(kBudget.array) &&
-                    model.read_item(kBudget.array, array, kGridBytes) && model.end_record(kBudget.array);
+                    model.read_item(array, kGridBytes) && model.end_record();
     std::int32_t kstp = -1, kper = -1;
     if (!run("budget pair", ok, [&] {
           results::read_budget_pair(real.reader, kBudget, real.console, grid(), kstp, kper, istp, imo, iyr);
@@ -248,9 +254,9 @@ struct Checker {
 
   bool head_pair() {
     std::string header, array;
-    const bool ok = model.begin_record(kHead.header) && model.read_item(kHead.header, header, 52) &&
-                    model.end_record(kHead.header) && model.begin_record(kHead.array) &&
-                    model.read_item(kHead.array, array, kGridBytes) && model.end_record(kHead.array);
+    const bool ok = model.begin_record(kHead.header) && model.read_item(header, 52) &&
+                    model.end_record() && model.begin_record(kHead.array) &&
+                    model.read_item(array, kGridBytes) && model.end_record();
     std::int32_t kstp = -1, kper = -1;
     double pertim = -1, totim = -1;
     if (!run("head pair", ok,
@@ -265,7 +271,7 @@ struct Checker {
   }
 
   void check_console() {
-    real.console.flush(0);
+    real.console.output().flush(0);
     std::string got;
     ::lseek(real.console.fd(), 0, SEEK_SET);
     char b[4096];
@@ -293,10 +299,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0: ok = c.run("begin", c.model.begin_record(st), [&] { c.real.reader.begin_record(st); }); break;
       case 1: ok = c.item(sizes[i]); break;
       case 2: ok = c.item(sizes[i] == 0 ? kGridBytes : 8); break;
-      case 3: ok = c.run("end", c.model.end_record(st), [&] { c.real.reader.end_record(st); }); break;
+      case 3: ok = c.run("end", c.model.end_record(), [&] { c.real.reader.end_record(); }); break;
       case 4: {
         std::string want;
-        const bool m = c.model.read_item(st, want, 4);
+        const bool m = c.model.read_item(want, 4);
         std::int32_t v = 0;
         ok = c.run("int32", m, [&] { v = c.real.reader.read_int32(); });
         if (ok && v != int32_of(want, 0)) c.differ("int32", std::to_string(int32_of(want, 0)), std::to_string(v));
@@ -304,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 5: {
         std::string want;
-        const bool m = c.model.read_item(st, want, 8);
+        const bool m = c.model.read_item(want, 8);
         double v = 0;
         ok = c.run("double", m, [&] { v = c.real.reader.read_double(); });
         if (ok && std::memcmp(&v, want.data(), 8) != 0) c.differ("double", c_literal(want), "");

@@ -20,17 +20,28 @@
 
 namespace {
 
-using common::ListItem;
+using common::ItemKind;
+using common::ItemRef;
 using fuzz_support::Raised;
 
 constexpr int kStatement = 41;
 constexpr std::size_t kMaxReads = 3;
 
 struct ItemShape {
-  ListItem::Type type;
+  ItemKind type;
   std::uint32_t count;   // elements
   std::uint32_t length;  // characters of a text
 };
+
+// The item of this shape whose elements lie at `at`.
+ItemRef item_at(const ItemShape& it, void* at) {
+  switch (it.type) {
+    case ItemKind::Int32: return std::span<std::int32_t>(static_cast<std::int32_t*>(at), it.count);
+    case ItemKind::Double: return std::span<double>(static_cast<double*>(at), it.count);
+    case ItemKind::Float: return std::span<float>(static_cast<float*>(at), it.count);
+    default: return ItemRef::texts(static_cast<char*>(at), it.count, it.length);
+  }
+}
 
 struct Case {
   std::vector<std::vector<ItemShape>> reads;
@@ -51,19 +62,19 @@ Case make_case(const std::uint8_t* data, std::size_t size) {
       it.count = kind >= 5 && kind != 9 ? in.ConsumeIntegralInRange<std::uint32_t>(0, 20) : 1;
       it.length = 0;
       if (kind == 10) {
-        it.type = ListItem::Type::CheckedFloat;  // values checked and not kept
+        it.type = ItemKind::CheckedFloat;  // values checked and not kept
         continue;
       }
       switch (kind % 5) {
-        case 0: it.type = ListItem::Type::Int32; break;
-        case 1: it.type = ListItem::Type::Double; break;
-        case 2: it.type = ListItem::Type::Float; break;
+        case 0: it.type = ItemKind::Int32; break;
+        case 1: it.type = ItemKind::Double; break;
+        case 2: it.type = ItemKind::Float; break;
         case 3:
-          it.type = ListItem::Type::Text;
+          it.type = ItemKind::Text;
           it.length = in.ConsumeIntegralInRange<std::uint32_t>(1, 130);
           break;
         default:
-          it.type = kind == 9 ? ListItem::Type::Call : ListItem::Type::Int32;
+          it.type = kind == 9 ? ItemKind::Call : ItemKind::Int32;
           it.count = kind == 9 ? 0 : it.count;
           break;
       }
@@ -84,17 +95,17 @@ std::string notation(const std::vector<ItemShape>& items) {
   std::string r;
   for (const ItemShape& it : items) {
     if (!r.empty()) r += ' ';
-    const bool array = it.count != 1 && it.type != ListItem::Type::Call;
+    const bool array = it.count != 1 && it.type != ItemKind::Call;
     switch (it.type) {
-      case ListItem::Type::Int32: r += array ? "I" + std::to_string(it.count) : "i"; break;
-      case ListItem::Type::Double: r += array ? "D" + std::to_string(it.count) : "d"; break;
-      case ListItem::Type::Float: r += array ? "F" + std::to_string(it.count) : "f"; break;
-      case ListItem::Type::CheckedFloat: r += "C" + std::to_string(it.count); break;
-      case ListItem::Type::Text:
+      case ItemKind::Int32: r += array ? "I" + std::to_string(it.count) : "i"; break;
+      case ItemKind::Double: r += array ? "D" + std::to_string(it.count) : "d"; break;
+      case ItemKind::Float: r += array ? "F" + std::to_string(it.count) : "f"; break;
+      case ItemKind::CheckedFloat: r += "C" + std::to_string(it.count); break;
+      case ItemKind::Text:
         r += array ? "T" + std::to_string(it.count) + "x" + std::to_string(it.length)
                    : "t" + std::to_string(it.length);
         break;
-      case ListItem::Type::Call: r += "c"; break;
+      case ItemKind::Call: r += "c"; break;
     }
   }
   return r;
@@ -126,15 +137,15 @@ class ItemStorage {
     for (std::size_t i = 0; i < shapes.size(); ++i) {
       const ItemShape& it = shapes[i];
       void* at = reinterpret_cast<unsigned char*>(words_.data()) + offsets_[i];
-      if (it.type == ListItem::Type::Call)
-        list_.push_back(common::list_call(&ItemStorage::note, this));
-      else if (it.type == ListItem::Type::CheckedFloat)
-        list_.push_back(common::checked_floats(it.count));
+      if (it.type == ItemKind::Call)
+        list_.push_back(common::ItemRef::call_point(&ItemStorage::note, this));
+      else if (it.type == ItemKind::CheckedFloat)
+        list_.push_back(common::ItemRef::checked_floats(it.count));
       else
-        list_.push_back({it.type, at, it.count, it.length});
+        list_.push_back(item_at(it, at));
     }
   }
-  std::span<const ListItem> list() const { return list_; }
+  std::span<const ItemRef> list() const { return list_; }
   std::vector<unsigned char> bytes() const {
     const auto* p = reinterpret_cast<const unsigned char*>(words_.data());
     return {p, p + size_};
@@ -144,12 +155,12 @@ class ItemStorage {
  private:
   static std::size_t bytes_of(const ItemShape& it) {
     switch (it.type) {
-      case ListItem::Type::Int32: return 4u * it.count;
-      case ListItem::Type::Double: return 8u * it.count;
-      case ListItem::Type::Float: return 4u * it.count;
-      case ListItem::Type::CheckedFloat: return 0;
-      case ListItem::Type::Text: return static_cast<std::size_t>(it.length) * it.count;
-      case ListItem::Type::Call: return 0;
+      case ItemKind::Int32: return 4u * it.count;
+      case ItemKind::Double: return 8u * it.count;
+      case ItemKind::Float: return 4u * it.count;
+      case ItemKind::CheckedFloat: return 0;
+      case ItemKind::Text: return static_cast<std::size_t>(it.length) * it.count;
+      case ItemKind::Call: return 0;
     }
     return 0;
   }
@@ -162,7 +173,7 @@ class ItemStorage {
   std::vector<std::uint64_t> words_;
   std::size_t size_ = 0;
   std::vector<std::size_t> offsets_;
-  std::vector<ListItem> list_;
+  std::vector<ItemRef> list_;
   std::string calls_;
 };
 

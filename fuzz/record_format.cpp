@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,7 @@
 namespace {
 
 using common::RecordFormat;
-using Kind = common::RecordFormat::Kind;
+using Kind = common::EditKind;
 using fuzz_support::finding;
 using fuzz_support::c_literal;
 using fuzz_support::Raised;
@@ -38,7 +39,8 @@ constexpr int kStatement = 417;
 
 struct Built {
   std::string text;
-  std::vector<RecordFormat::EditItem> items;  // what the parse must give
+  std::vector<common::EditItem> items;  // what the parse must give
+  std::deque<std::string> literals;     // the characters of the items' literals
 };
 
 char letter_case(char c, bool lower) { return lower ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -54,7 +56,7 @@ Built build_format(FuzzedDataProvider& in, bool for_read) {
     std::uint32_t count = in.ConsumeIntegralInRange<std::uint32_t>(1, 40);
     const bool counted = count > 1 || in.ConsumeBool();
     const std::string repeat = counted ? std::to_string(count) : "";
-    RecordFormat::EditItem item{Kind::Integer, true, 0, 0, {}};
+    common::EditItem item{Kind::Integer, true, 0, 0, {}};
     switch (kind) {
       case 0:  // A
       case 1: {
@@ -97,15 +99,15 @@ Built build_format(FuzzedDataProvider& in, bool for_read) {
       default: {  // nH and its n characters
         item.kind = Kind::Literal;
         item.width = count;
-        item.literal = in.ConsumeBytesAsString(count);
+        item.literal = b.literals.emplace_back(in.ConsumeBytesAsString(count));
         item.width = count = static_cast<std::uint32_t>(item.literal.size());
         if (count == 0) {
           item.kind = Kind::Blanks;  // 1X stands in for a literal with no characters left
           item.width = count = 1;
-          item.literal.clear();
+          item.literal = {};
           b.text += "1X";
         } else {
-          b.text += std::to_string(count) + letter_case('H', lower) + item.literal;
+          b.text += std::to_string(count) + letter_case('H', lower) + std::string(item.literal);
         }
         count = 1;
         break;
@@ -118,7 +120,7 @@ Built build_format(FuzzedDataProvider& in, bool for_read) {
   return b;
 }
 
-bool same_items(const std::vector<RecordFormat::EditItem>& a, const std::vector<RecordFormat::EditItem>& b) {
+bool same_items(std::span<const common::EditItem> a, std::span<const common::EditItem> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].kind != b[i].kind || a[i].width != b[i].width || a[i].literal != b[i].literal) return false;
@@ -150,7 +152,7 @@ struct Filled {
   }
 };
 
-Filled model_read(const std::string& file, std::uint64_t& pos, const std::vector<RecordFormat::EditItem>& items,
+Filled model_read(const std::string& file, std::uint64_t& pos, std::span<const common::EditItem> items,
                   const std::vector<Target>& targets, const Filled& before) {
   Filled out = before;
   if (pos >= file.size()) {
@@ -230,19 +232,19 @@ Filled model_read(const std::string& file, std::uint64_t& pos, const std::vector
 Filled real_read(common::Channel& ch, const RecordFormat& format, const std::vector<Target>& targets,
                  const Filled& before) {
   Filled out = before;
-  std::vector<common::FormatTarget> list;
+  std::vector<common::ItemRef> list;
   std::size_t text_at = 0, int_at = 0;
   for (const Target& t : targets) {
     if (t.text) {
-      list.push_back({common::FormatTarget::Kind::Text, out.texts.data() + text_at, t.count, t.length});
+      list.push_back(common::ItemRef::texts(out.texts.data() + text_at, t.count, t.length));
       text_at += static_cast<std::size_t>(t.count) * t.length;
     } else {
-      list.push_back({common::FormatTarget::Kind::Int32, out.ints.data() + int_at, t.count, 0});
+      list.push_back(std::span<std::int32_t>(out.ints.data() + int_at, t.count));
       int_at += t.count;
     }
   }
   try {
-    common::read_formatted_targets(ch, kStatement, format, list);
+    common::read_formatted_items(ch, kStatement, format, list);
     out.position = ch.input().offset();
   } catch (const common::Fault& f) {
     out.raised = {true, f};
@@ -307,41 +309,38 @@ void check_reads(FuzzedDataProvider& in, const std::string& format_text, const R
 // ---- Writing.
 
 struct Value {
-  common::FormatValue::Kind kind;
+  common::ItemKind kind;
   std::vector<std::int32_t> ints;
   std::vector<double> doubles;
   std::vector<float> floats;
   std::string text;
   std::uint32_t count() const {
     switch (kind) {
-      case common::FormatValue::Kind::Int32: return static_cast<std::uint32_t>(ints.size());
-      case common::FormatValue::Kind::Double: return static_cast<std::uint32_t>(doubles.size());
-      case common::FormatValue::Kind::Float: return static_cast<std::uint32_t>(floats.size());
-      case common::FormatValue::Kind::Text: return 1;
+      case common::ItemKind::Int32: return static_cast<std::uint32_t>(ints.size());
+      case common::ItemKind::Double: return static_cast<std::uint32_t>(doubles.size());
+      case common::ItemKind::Float: return static_cast<std::uint32_t>(floats.size());
+      default: return 1;
     }
-    return 0;
   }
-  common::FormatValue view() const {
+  common::ItemValue view() const {
     switch (kind) {
-      case common::FormatValue::Kind::Int32: return {kind, ints.data(), count(), 0};
-      case common::FormatValue::Kind::Double: return {kind, doubles.data(), count(), 0};
-      case common::FormatValue::Kind::Float: return {kind, floats.data(), count(), 0};
-      case common::FormatValue::Kind::Text:
-        return {kind, text.data(), 1, static_cast<std::uint32_t>(text.size())};
+      case common::ItemKind::Int32: return std::span<const std::int32_t>(ints);
+      case common::ItemKind::Double: return std::span<const double>(doubles);
+      case common::ItemKind::Float: return std::span<const float>(floats);
+      default: return std::string_view(text);
     }
-    return {};
   }
 };
 
 // Values that suit the data items in turn, reverting to the first item as the
 // format does; some arrays.
-std::vector<Value> make_values(FuzzedDataProvider& in, const std::vector<RecordFormat::EditItem>& items) {
-  std::vector<const RecordFormat::EditItem*> data;
+std::vector<Value> make_values(FuzzedDataProvider& in, std::span<const common::EditItem> items) {
+  std::vector<const common::EditItem*> data;
   for (const auto& item : items)
     if (item.kind != Kind::Blanks && item.kind != Kind::Literal) data.push_back(&item);
   std::vector<Value> values;
   if (data.empty()) {
-    if (in.ConsumeBool()) values.push_back({common::FormatValue::Kind::Int32, {1}, {}, {}, {}});
+    if (in.ConsumeBool()) values.push_back({common::ItemKind::Int32, {1}, {}, {}, {}});
     return values;
   }
   const std::size_t wanted = in.ConsumeIntegralInRange<std::size_t>(0, 3 * data.size() + 2);
@@ -350,13 +349,13 @@ std::vector<Value> make_values(FuzzedDataProvider& in, const std::vector<RecordF
     const auto& item = *data[k % data.size()];
     Value v{};
     switch (item.kind) {
-      case Kind::Integer: v.kind = common::FormatValue::Kind::Int32; break;
-      case Kind::Text: v.kind = common::FormatValue::Kind::Text; break;
-      default: v.kind = in.ConsumeBool() ? common::FormatValue::Kind::Double : common::FormatValue::Kind::Float;
+      case Kind::Integer: v.kind = common::ItemKind::Int32; break;
+      case Kind::Text: v.kind = common::ItemKind::Text; break;
+      default: v.kind = in.ConsumeBool() ? common::ItemKind::Double : common::ItemKind::Float;
     }
     // An array runs on over the next items of the same kind of value.
     std::size_t n = 1;
-    if (v.kind != common::FormatValue::Kind::Text && in.ConsumeBool()) {
+    if (v.kind != common::ItemKind::Text && in.ConsumeBool()) {
       while (k + n < wanted && n < 12) {
         const Kind next = data[(k + n) % data.size()]->kind;
         if ((next == Kind::Integer) != (item.kind == Kind::Integer) || next == Kind::Text) break;
@@ -366,10 +365,10 @@ std::vector<Value> make_values(FuzzedDataProvider& in, const std::vector<RecordF
     }
     for (std::size_t i = 0; i < n; ++i) {
       switch (v.kind) {
-        case common::FormatValue::Kind::Int32: v.ints.push_back(in.ConsumeIntegral<std::int32_t>()); break;
-        case common::FormatValue::Kind::Double: v.doubles.push_back(in.ConsumeFloatingPoint<double>()); break;
-        case common::FormatValue::Kind::Float: v.floats.push_back(in.ConsumeFloatingPoint<float>()); break;
-        case common::FormatValue::Kind::Text: v.text = in.ConsumeRandomLengthString(100); break;
+        case common::ItemKind::Int32: v.ints.push_back(in.ConsumeIntegral<std::int32_t>()); break;
+        case common::ItemKind::Double: v.doubles.push_back(in.ConsumeFloatingPoint<double>()); break;
+        case common::ItemKind::Float: v.floats.push_back(in.ConsumeFloatingPoint<float>()); break;
+        default: v.text = in.ConsumeRandomLengthString(100); break;
       }
     }
     k += n;
@@ -379,14 +378,14 @@ std::vector<Value> make_values(FuzzedDataProvider& in, const std::vector<RecordF
   return values;
 }
 
-std::string field_of(const RecordFormat::EditItem& item, const Value& v, std::uint32_t e) {
+std::string field_of(const common::EditItem& item, const Value& v, std::uint32_t e) {
   std::string f(item.width, '?');
   switch (item.kind) {
     case Kind::Integer: common::edit_integer(f.data(), item.width, v.ints[e]); break;
     case Kind::Fixed:
     case Kind::Scientific:
     case Kind::General: {
-      const double x = v.kind == common::FormatValue::Kind::Double ? v.doubles[e] : static_cast<double>(v.floats[e]);
+      const double x = v.kind == common::ItemKind::Double ? v.doubles[e] : static_cast<double>(v.floats[e]);
       if (item.kind == Kind::Fixed) common::edit_fixed(f.data(), item.width, item.decimals, x);
       else if (item.kind == Kind::Scientific) common::edit_scientific(f.data(), item.width, item.decimals, x);
       else common::edit_general(f.data(), x);
@@ -403,7 +402,7 @@ std::string field_of(const RecordFormat::EditItem& item, const Value& v, std::ui
 
 // The records of a write: fields in turn, blanks pending until a field or a
 // literal follows them, a new record each time values remain at the format's end.
-std::vector<std::string> model_write(const std::vector<RecordFormat::EditItem>& items, const std::vector<Value>& values) {
+std::vector<std::string> model_write(std::span<const common::EditItem> items, const std::vector<Value>& values) {
   std::vector<std::string> records(1);
   bool any_data = false;
   for (const auto& item : items) any_data = any_data || (item.kind != Kind::Blanks && item.kind != Kind::Literal);
@@ -427,7 +426,7 @@ std::vector<std::string> model_write(const std::vector<RecordFormat::EditItem>& 
       continue;
     }
     if (item.kind == Kind::Literal) {
-      records.back() += std::string(pending, ' ') + item.literal;
+      records.back() += std::string(pending, ' ') + std::string(item.literal);
       pending = 0;
       continue;
     }
@@ -444,7 +443,7 @@ std::vector<std::string> model_write(const std::vector<RecordFormat::EditItem>& 
 }
 
 std::string read_all(common::Channel& ch) {
-  ch.flush(0);
+  ch.output().flush(0);
   std::string r;
   ::lseek(ch.fd(), 0, SEEK_SET);
   char b[4096];
@@ -454,7 +453,7 @@ std::string read_all(common::Channel& ch) {
 
 void check_writes(FuzzedDataProvider& in, const std::string& format_text, const RecordFormat& format) {
   const std::vector<Value> values = make_values(in, format.items());
-  std::vector<common::FormatValue> list;
+  std::vector<common::ItemValue> list;
   for (const Value& v : values) list.push_back(v.view());
   const std::vector<std::string> records = model_write(format.items(), values);
 

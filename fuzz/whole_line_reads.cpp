@@ -1,4 +1,4 @@
-// Whole-line text reads and the step back. The line reader (which hands back a
+// Whole-line text reads and the step back. The whole-line read (which hands back a
 // view of the line where it lies in the channel's buffer) must take the same
 // characters as a read with the record format "(a)" into a text variable of the
 // same length, and leave the channel at the same place; both must agree with the
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/line_reader.h"
+#include "common/whole_line.h"
 #include "common/record_format.h"
 #include "fuzz/support/fuzz_channel.h"
 #include "fuzz/support/record_model.h"

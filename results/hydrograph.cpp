@@ -9,13 +9,11 @@
 namespace results {
 
 void write_hydrograph_header(common::Channel& out, const ResultsState& s) {
-  static const common::RecordFormat format("(a18,2a24,20a24)");
+  constexpr common::FormatView kHeaderFormat = common::fixed_format<"(a18,2a24,20a24)">;
   // Each point's heading is its type, "_" and its label: 23 characters.
   std::array<common::Text<23>, kMaxPoints> headings;
-  std::array<common::FormatValue, 3 + kMaxPoints> values;
-  values[0] = common::format_value(" year mo kper kstp");
-  values[1] = common::format_value("PERTIM");
-  values[2] = common::format_value("TOTIM");
+  std::array<common::ItemValue, 3 + kMaxPoints> values{
+      common::ItemValue(" year mo kper kstp"), common::ItemValue("PERTIM"), common::ItemValue("TOTIM")};
   const int n = s.nhyd < kMaxPoints ? s.nhyd : kMaxPoints;
   for (int i = 0; i < n; ++i) {
     char* h = headings[i].data();
@@ -23,10 +21,10 @@ void write_hydrograph_header(common::Channel& out, const ResultsState& s) {
     h[1] = s.points.arr[i].c[1];
     h[2] = '_';
     for (int k = 0; k < 20; ++k) h[3 + k] = s.points.hydlbl[i].c[k];
-    values[3 + i] = common::format_value(headings[i]);
+    values[3 + i] = common::ItemValue(headings[i]);
   }
-  common::write_formatted_values(out, stmt::kWriteHydrographHeader, format,
-                                 std::span<const common::FormatValue>(values.data(), 3 + n));
+  common::write_formatted_values(out, stmt::kWriteHydrographHeader, kHeaderFormat,
+                                 std::span<const common::ItemValue>(values.data(), 3 + n));
 }
 
 void compute_point_values(ResultsState& s) {
@@ -46,8 +44,8 @@ void compute_point_values(ResultsState& s) {
 }
 
 void write_hydrograph_line(common::Channel& out, const ResultsState& s) {
-  static const common::RecordFormat format("(i5,i3,2i5,2g24.8,20g24.8)");
-  common::write_formatted(out, stmt::kWriteHydrographLine, format, s.iyr, s.imo, s.kper, s.kstp,
+  constexpr common::FormatView kLineFormat = common::fixed_format<"(i5,i3,2i5,2g24.8,20g24.8)">;
+  common::write_formatted(out, stmt::kWriteHydrographLine, kLineFormat, s.iyr, s.imo, s.kper, s.kstp,
                           s.PERTIM, s.TOTIM,
                           std::span<const double>(s.hydval.data(), static_cast<std::size_t>(s.nhyd)));
 }

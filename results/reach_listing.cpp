@@ -7,12 +7,12 @@
 namespace results {
 
 void read_reach_listing_step(common::Channel& listing, common::Channel& console, ResultsState& s) {
-  static const common::RecordFormat header_format("(A128)");
-  static const common::RecordFormat echo_format("(1x,A128)");
+  constexpr common::FormatView kHeaderFormat = common::fixed_format<"(A128)">;
+  constexpr common::FormatView kEchoFormat = common::fixed_format<"(1x,A128)">;
   for (int line = 0; line < 8; ++line) {
-    common::read_formatted(listing, stmt::kReadListingHeader, header_format, s.listing_header);
+    common::read_formatted(listing, stmt::kReadListingHeader, kHeaderFormat, s.listing_header);
     if (s.iyr == common::kFirstYear)
-      common::write_formatted(console, stmt::kEchoListingHeader, echo_format, s.listing_header);
+      common::write_formatted(console, stmt::kEchoListingHeader, kEchoFormat, s.listing_header);
   }
   ReachTable& r = s.reaches;
   for (int k = 0; k < kReaches; ++k) {
@@ -23,7 +23,7 @@ void read_reach_listing_step(common::Channel& listing, common::Channel& console,
     std::int32_t ints[5] = {r.slay[k], r.srow[k], r.scol[k], r.seg[k], r.reach[k]};
     double reals[6] = {r.fis[k], r.fta[k], r.fos[k], r.ovrnf[k], r.precip[k], r.set[k]};
     common::read_free_format(listing, stmt::kReadReachLine, std::span<std::int32_t>(ints),
-                             std::span<double>(reals), common::checked_floats(5));
+                             std::span<double>(reals), common::ItemRef::checked_floats(5));
     r.slay[k] = ints[0];
     r.srow[k] = ints[1];
     r.scol[k] = ints[2];

@@ -22,7 +22,7 @@ void read_array_record(BinaryRecordReader& file, int statement, Grid<double>& ar
 void read_budget_pair(BinaryRecordReader& file, const BudgetPairStatements& statements,
                       common::Channel& console, Grid<double>& term, std::int32_t& kstp,
                       std::int32_t& kper, std::int32_t istp, std::int32_t imo, std::int32_t iyr) {
-  static const common::RecordFormat kEchoFormat("(2i5,a16,6i5)");
+  constexpr common::FormatView kEchoFormat = common::fixed_format<"(2i5,a16,6i5)">;
   const int st = statements.header;
   file.begin_record(st);
   kstp = file.read_int32();

@@ -6,7 +6,7 @@
 #include "common/fault.h"
 #include "common/free_format_reader.h"
 #include "common/free_format_writer.h"
-#include "common/record_format.h"
+#include "common/whole_line.h"
 #include "results/hydrograph.h"
 #include "results/statements.h"
 
@@ -15,11 +15,6 @@ namespace results {
 using common::Text;
 
 namespace {
-
-const common::RecordFormat& whole_line() {
-  static const common::RecordFormat format("(a)");
-  return format;
-}
 
 void build_names(ResultsState& s) {
   s.names.heads = model_file_name(s.case_name, ".hds");
@@ -85,10 +80,10 @@ void read_results_parameters(common::ProgramFrame& frame, ResultsState& s) {
   common::Channel& in = frame.channel(kParameterUnit);
   common::Channel& console = frame.console();
 
-  common::read_formatted(in, stmt::kReadCaseName, whole_line(), s.case_name);
+  common::read_line(in, stmt::kReadCaseName, s.case_name);
   common::write_free_format(console, stmt::kEchoCaseName, "Scenario casename: ", s.case_name.trimmed());
 
-  common::read_formatted(in, stmt::kReadBudgetSwitch, whole_line(), s.budget_switch);
+  common::read_line(in, stmt::kReadBudgetSwitch, s.budget_switch);
   s.budget = s.budget_switch.view() == "BUDGET";
 
   build_names(s);
@@ -97,7 +92,7 @@ void read_results_parameters(common::ProgramFrame& frame, ResultsState& s) {
   if (s.budget) open_budget_files(frame, s);
 
   common::write_free_format(console, stmt::kPromptMaskName, "Mask filename: ");
-  common::read_formatted(in, stmt::kReadMaskName, whole_line(), s.mask_name);
+  common::read_line(in, stmt::kReadMaskName, s.mask_name);
   common::write_free_format(console, stmt::kEchoMaskName, "Mask filename = ", s.mask_name.trimmed());
 
   common::write_free_format(console, stmt::kPromptYears, "First and last calendar year: ");

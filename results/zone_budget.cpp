@@ -2,6 +2,7 @@
 
 #include "common/free_format_writer.h"
 #include "common/record_format.h"
+#include "common/whole_line.h"
 #include "results/statements.h"
 
 namespace results {
@@ -14,12 +15,11 @@ constexpr std::string_view kSummaryHeader =
 
 void open_budget_summary(common::ProgramFrame& frame, ResultsState& s) {
   if (!s.budget) return;
-  static const common::RecordFormat format("(A)");
   common::write_free_format(frame.console(), stmt::kEchoSummaryName,
                             "write flow budget summary to ", s.names.summary.trimmed());
   common::Channel& out = frame.open(stmt::kOpenSummary, kSummaryUnit, s.names.summary.trimmed(),
                                     common::OpenMode::Replace, common::Use::Output);
-  common::write_formatted(out, stmt::kWriteSummaryHeader, format, kSummaryHeader);
+  common::write_line(out, stmt::kWriteSummaryHeader, kSummaryHeader);
 }
 
 void list_zone1_cells(ResultsState& s) {
@@ -94,12 +94,12 @@ void add_time_step(ResultsState& s) {
 }
 
 void end_of_year(common::Channel& summary, ResultsState& s) {
-  static const common::RecordFormat format("(i5,12ES14.6)");
+  constexpr common::FormatView kYearLineFormat = common::fixed_format<"(i5,12ES14.6)">;
   YearSums& t = s.sums;
   // A change of sign, not a subtraction: a face sum of 0.0 is written as -0.0.
   t.sumrtface = -t.sumrtface;
   t.sumftface = -t.sumftface;
-  common::write_formatted(summary, stmt::kWriteYearLine, format, s.iyr, t.sumw, t.sumr, t.sumet,
+  common::write_formatted(summary, stmt::kWriteYearLine, kYearLineFormat, s.iyr, t.sumw, t.sumr, t.sumet,
                           t.sumsto, t.sumrtface, t.sumftface, t.sumfis, t.sumfta, t.sumfos,
                           t.sumovrnf, t.sumprecip, t.sumstret);
 }

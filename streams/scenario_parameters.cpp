@@ -8,7 +8,6 @@
 #include "common/free_format_writer.h"
 #include "common/record_format.h"
 #include "streams/statements.h"
-#include "streams/stream_formats.h"
 
 namespace streams {
 
@@ -39,15 +38,16 @@ void read_scenario_parameters(common::ProgramFrame& frame, StreamScenario& s) {
 
 void write_parameter_echo(common::ProgramFrame& frame, const StreamScenario& s) {
   common::Channel& con = frame.console();
-  const StreamFormats& f = formats();
+  constexpr common::FormatView kMonaugEchoFormat = common::fixed_format<"(1x,a12,1x,12i2)">;
+  constexpr common::FormatView kAugflowEchoFormat = common::fixed_format<"(10f8.2)">;
   common::write_free_format(con, stmt::kEchoCounts, "numseg = ", s.numseg, " nper = ", s.nper);
   const std::string scenario = ": " + std::string(s.scenario_name.trimmed());
   common::write_free_format(con, stmt::kEchoScenario, "Scenario ", s.scenario_number, scenario);
   common::write_free_format(con, stmt::kEchoNumaug, "numaug=", s.numaug, " segaug=", s.segaug);
-  common::write_formatted(con, stmt::kEchoMonaug, f.monaug_echo, "monaug = ",
+  common::write_formatted(con, stmt::kEchoMonaug, kMonaugEchoFormat, "monaug = ",
                           std::span<const std::int32_t>(s.monaug));
   common::write_free_format(con, stmt::kEchoAugflowTitle, "augflow (cfs) 1939-2007:");
-  common::write_formatted(con, stmt::kEchoAugflow, f.augflow_echo,
+  common::write_formatted(con, stmt::kEchoAugflow, kAugflowEchoFormat,
                           std::span<const float>(s.augflow));
 }
 

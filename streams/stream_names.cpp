@@ -2,9 +2,8 @@
 
 #include "common/fault.h"
 #include "common/free_format_reader.h"
-#include "common/record_format.h"
+#include "common/whole_line.h"
 #include "streams/statements.h"
-#include "streams/stream_formats.h"
 
 namespace streams {
 
@@ -13,10 +12,9 @@ void read_stream_names(common::ProgramFrame& frame, StreamScenario& s) {
                                    common::OpenMode::Default, common::Use::Input);
   common::Text<80> head;  // the file's first value says nothing Brenlow needs
   common::read_free_format(in, stmt::kReadStreamNameFileHead, head);
-  const common::RecordFormat& line = formats().whole_line;
   for (long i = 1; i <= s.numseg; ++i) {
     common::check_bounds(stmt::kCheckStreamNameIndex, "chstrm", 1, i, 1, kReaches);
-    common::read_formatted(in, stmt::kReadStreamName, line, s.chstrm[i - 1]);
+    common::read_line(in, stmt::kReadStreamName, s.chstrm[i - 1]);
   }
   frame.close(stmt::kCloseStreamNameFile, 1);
 }

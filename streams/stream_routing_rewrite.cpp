@@ -9,22 +9,26 @@
 #include "common/fault.h"
 #include "common/free_format_reader.h"
 #include "common/free_format_writer.h"
-#include "common/line_reader.h"
 #include "common/record_format.h"
+#include "common/whole_line.h"
 #include "streams/augmentation.h"
 #include "streams/statements.h"
-#include "streams/stream_formats.h"
 #include "streams/stream_names.h"
 
 namespace streams {
 
 namespace {
 
+using common::fixed_format;
+using common::FormatView;
 using common::read_free_format;
 using common::write_formatted;
 
 constexpr int kIn = 1;
 constexpr int kOut = 2;
+
+// A text on the console, after the blank that starts every console line.
+constexpr FormatView kConsoleLineFormat = fixed_format<"(1x,a)">;
 
 constexpr std::string_view kLogHeading =
     "mo/year nseg         FLOW_cfd        Qaug_cfd        Qaug_cfs stream_name";
@@ -48,14 +52,10 @@ std::string_view trimmed_fast(std::string_view s) {
 }
 
 // Whole-line copy of one line of a segment block, less its trailing blanks. The
-// line goes from the input buffer straight into the output record: a record
-// format "(a)" writes a text's characters and nothing else.
+// line goes from the input buffer straight into the output record.
 void copy_block_line(common::Channel& in, common::Channel& out, std::span<char> spill) {
   const std::string_view line = trimmed_fast(common::read_line(in, stmt::kReadCopiedLine, spill));
-  common::RecordOutput& record = out.output();
-  char* p = record.reserve(line.size());
-  if (!line.empty()) std::memcpy(p, line.data(), line.size());
-  record.end_record(stmt::kWriteCopiedLine);
+  common::write_line(out, stmt::kWriteCopiedLine, line);
 }
 
 void copy_block(common::Channel& in, common::Channel& out) {
@@ -67,8 +67,9 @@ void copy_block(common::Channel& in, common::Channel& out) {
 void rewrite_channel_record(common::Channel& in, common::Channel& out, int read_statement,
                             int write_statement, float& hcond, float& thickm, float& elev,
                             float& width, float& depth) {
+  constexpr FormatView k6bcFormat = fixed_format<"(f10.6,f6.2,f10.3,2f10.2)">;
   read_free_format(in, read_statement, hcond, thickm, elev, width, depth);
-  write_formatted(out, write_statement, formats().item6bc, hcond, thickm, elev, width, depth);
+  write_formatted(out, write_statement, k6bcFormat, hcond, thickm, elev, width, depth);
 }
 
 // The block at position `segaug` of an augmented period: its inflow gets `qaug`.
@@ -76,7 +77,9 @@ void rewrite_augmented_block(common::ProgramFrame& frame, StreamScenario& s,
                              std::int32_t position) {
   common::Channel& in = frame.channel(kIn);
   common::Channel& out = frame.channel(kOut);
-  const StreamFormats& f = formats();
+  constexpr FormatView k6aWithIpriorFormat = fixed_format<"(5i5,2f16.2,2F13.7)">;
+  constexpr FormatView k6aFormat = fixed_format<"(4i5,2f16.2,2F13.7)">;
+  constexpr FormatView kLogLineFormat = fixed_format<"(1x,a,i5,1x,3f16.2,1x,a)">;
   StreamRecords& v = s.records;
   read_free_format(in, stmt::kRead6a, v.nseg, v.icalc, v.outseg, v.iupseg, v.flow, v.runoff,
                    v.etsw, v.pptsw);
@@ -93,13 +96,13 @@ void rewrite_augmented_block(common::ProgramFrame& frame, StreamScenario& s,
   }
   v.flow = v.flow + s.qaug;
   if (v.iupseg > 0)
-    write_formatted(out, stmt::kWrite6a, f.item6a_with_iprior, v.nseg, v.icalc, v.outseg,
+    write_formatted(out, stmt::kWrite6a, k6aWithIpriorFormat, v.nseg, v.icalc, v.outseg,
                     v.iupseg, v.iprior, v.flow, v.runoff, v.etsw, v.pptsw);
   else
-    write_formatted(out, stmt::kWrite6a, f.item6a, v.nseg, v.icalc, v.outseg, v.iupseg, v.flow,
+    write_formatted(out, stmt::kWrite6a, k6aFormat, v.nseg, v.icalc, v.outseg, v.iupseg, v.flow,
                     v.runoff, v.etsw, v.pptsw);
   const float qaug_cfs = s.qaug / kSecondsPerDaySingle;
-  write_formatted(frame.console(), stmt::kWriteLogLine, f.log_line, s.label, v.nseg, v.flow,
+  write_formatted(frame.console(), stmt::kWriteLogLine, kLogLineFormat, s.label, v.nseg, v.flow,
                   s.qaug, qaug_cfs, stream_name(stmt::kCheckLogName, s, s.segaug));
   rewrite_channel_record(in, out, stmt::kRead6b, stmt::kWrite6b, v.hcond1, v.thickm1, v.elevup,
                          v.width1, v.depth1);
@@ -112,20 +115,21 @@ void rewrite_augmented_block(common::ProgramFrame& frame, StreamScenario& s,
 std::int32_t rewrite_item5(common::Channel& in, common::Channel& out, StreamScenario& s,
                            std::int32_t period) {
   StreamRecords& v = s.records;
+  constexpr FormatView kItem5FirstFormat = fixed_format<"(3i5,30x,a)">;
+  constexpr FormatView kItem5Format = fixed_format<"(3i5,30x,a,i5)">;
   read_free_format(in, stmt::kReadItem5, v.itmp, v.irdflg, v.iptflg);
-  const StreamFormats& f = formats();
   constexpr std::string_view kPredev = " sp=predev";
   constexpr std::string_view kLater = " sp=";
   char text[7 + kPredev.size()];
   std::memcpy(text, s.label.data(), 7);
   if (period == 1) {
     std::memcpy(text + 7, kPredev.data(), kPredev.size());
-    write_formatted(out, stmt::kWriteItem5, f.item5_first, v.itmp, v.irdflg, v.iptflg,
+    write_formatted(out, stmt::kWriteItem5, kItem5FirstFormat, v.itmp, v.irdflg, v.iptflg,
                     std::string_view(text, 7 + kPredev.size()));
   } else {
     std::memcpy(text + 7, kLater.data(), kLater.size());
     const std::int32_t number = period - 1;
-    write_formatted(out, stmt::kWriteItem5, f.item5, v.itmp, v.irdflg, v.iptflg,
+    write_formatted(out, stmt::kWriteItem5, kItem5Format, v.itmp, v.irdflg, v.iptflg,
                     std::string_view(text, 7 + kLater.size()), number);
   }
   return v.itmp;
@@ -144,27 +148,29 @@ void copy_stream_network(common::ProgramFrame& frame, StreamScenario& s) {
   common::Channel& in = frame.channel(kIn);
   common::Channel& out = frame.channel(kOut);
   common::Channel& con = frame.console();
-  const StreamFormats& f = formats();
+  constexpr FormatView kItem1Format = fixed_format<"(4i5,2f10.5,2i5)">;
+  constexpr FormatView kItem1EchoFormat = fixed_format<"(1x,4i5,2f10.5,2i5)">;
+  constexpr FormatView kReachFormat = fixed_format<"(5i5,f8.1,1x,a)">;
 
   common::Text<128> opening;
   for (int i = 0; i < 2; ++i) {
-    common::read_formatted(in, stmt::kReadOpeningLine, f.whole_line, opening);
-    write_formatted(out, stmt::kWriteOpeningLine, f.whole_line, opening);
-    write_formatted(con, stmt::kEchoOpeningLine, f.console_line, opening);
+    common::read_line(in, stmt::kReadOpeningLine, opening);
+    common::write_line(out, stmt::kWriteOpeningLine, opening.view());
+    write_formatted(con, stmt::kEchoOpeningLine, kConsoleLineFormat, opening);
   }
 
   StreamRecords& v = s.records;
   read_free_format(in, stmt::kReadItem1, v.nstrm, v.nss, v.nsfrpar, v.nparseg, v.cnst, v.dleak,
                    v.istcb1, v.istcb2);
-  write_formatted(out, stmt::kWriteItem1, f.item1, v.nstrm, v.nss, v.nsfrpar, v.nparseg, v.cnst,
+  write_formatted(out, stmt::kWriteItem1, kItem1Format, v.nstrm, v.nss, v.nsfrpar, v.nparseg, v.cnst,
                   v.dleak, v.istcb1, v.istcb2);
-  write_formatted(con, stmt::kEchoItem1, f.item1_echo, v.nstrm, v.nss, v.nsfrpar, v.nparseg,
+  write_formatted(con, stmt::kEchoItem1, kItem1EchoFormat, v.nstrm, v.nss, v.nsfrpar, v.nparseg,
                   v.cnst, v.dleak, v.istcb1, v.istcb2);
 
   for (std::int32_t i = 1; i <= v.nstrm; ++i) {
     read_free_format(in, stmt::kReadReach, v.krch, v.irch, v.jrch, v.iseg, v.ireach, v.rchlen);
     const std::string_view name = stream_name(stmt::kCheckReachName, s, i);
-    write_formatted(out, stmt::kWriteReach, f.reach, v.krch, v.irch, v.jrch, v.iseg, v.ireach,
+    write_formatted(out, stmt::kWriteReach, kReachFormat, v.krch, v.irch, v.jrch, v.iseg, v.ireach,
                     v.rchlen, name);
   }
 }
@@ -180,7 +186,7 @@ void rewrite_stress_periods(common::ProgramFrame& frame, StreamScenario& s) {
     s.augmented = d.augmented;
     s.qaug = d.qaug;
     if (period == 1)
-      write_formatted(frame.console(), stmt::kWriteLogHeading, formats().console_line, kLogHeading);
+      write_formatted(frame.console(), stmt::kWriteLogHeading, kConsoleLineFormat, kLogHeading);
 
     const std::int32_t itmp = rewrite_item5(in, out, s, period);
     // A wide counter: ITMP may be as large as an integer goes.

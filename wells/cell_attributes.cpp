@@ -66,17 +66,16 @@ void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, Ce
   r.arrays = {&cells.inrx47,  &cells.tzobsn,  &cells.vdblzelo, &cells.vddist,
               &cells.ialluv,  &cells.qebsol1, &cells.qebsol2,  &cells.sfr_kq1,
               &cells.sfr_kq2, &cells.sfr_kq3, &cells.fosk_1mi, &cells.fosk_2mi};
-  using common::list_item;
+  using common::ItemRef;
   auto& k = r.kept;
-  const common::ListItem items[] = {
-      list_item(r.field1),  list_item(r.row),      list_item(r.column),
-      common::list_call(prefetch_cell, &r),        list_item(r.field4),
-      list_item(r.field5),  list_item(r.field6),   common::list_call(enter_cell, &r),
-      list_item(r.surfelev), list_item(r.ibound),  list_item(k[0]),      list_item(k[1]),
-      list_item(r.alluv),   list_item(k[2]),       list_item(r.field13), list_item(r.field14),
-      list_item(k[3]),      list_item(k[4]),       list_item(k[5]),      list_item(k[6]),
-      list_item(r.qebsol3), list_item(r.qebsol4),  list_item(k[7]),      list_item(k[8]),
-      list_item(k[9]),      list_item(k[10]),      list_item(k[11])};
+  const ItemRef items[] = {
+      r.field1,   r.row,    r.column, ItemRef::call_point(prefetch_cell, &r),
+      r.field4,   r.field5, r.field6, ItemRef::call_point(enter_cell, &r),
+      r.surfelev, r.ibound, k[0],     k[1],
+      r.alluv,    k[2],     r.field13, r.field14,
+      k[3],       k[4],     k[5],     k[6],
+      r.qebsol3,  r.qebsol4, k[7],    k[8],
+      k[9],       k[10],    k[11]};
 
   for (int n = 0; n < kCellRecords; ++n) {
     common::read_list(in, stmt::kReadCellRecord, items);

@@ -10,22 +10,11 @@ namespace wells {
 
 namespace {
 
-using common::RecordFormat;
+using common::fixed_format;
+using common::FormatView;
 
-// The loop's fixed record formats, parsed once.
-struct Formats {
-  RecordFormat header{"(a50)"};
-  RecordFormat leading_well{"(3I4,F20.5)"};
-  RecordFormat period_header{"(I5,X,A50,1x,a7)"};
-  RecordFormat counts{"(3i5,1x,a)"};
-  RecordFormat scenario_well{"(3I4,ES14.6)"};
-  RecordFormat basin_well{"(3I4,ES14.6,f12.2)"};
-};
-
-const Formats& formats() {
-  static const Formats f;
-  return f;
-}
+// A header line of the model well list, read and copied.
+constexpr FormatView kHeaderFormat = fixed_format<"(a50)">;
 
 // ---- Phases, in run order.
 
@@ -46,16 +35,16 @@ void open_files(common::ProgramFrame& frame, WellsRun& run) {
 
 // Header lines and leading block, copied as they are (in Ostrund, layer 1).
 void copy_list_head(WellsRun& run) {
-  const Formats& f = formats();
+  constexpr FormatView kLeadingWellFormat = fixed_format<"(3I4,F20.5)">;
   for (int line = 0; line < 4; ++line) {
-    common::read_formatted(*run.model_list, stmt::kReadHeaderLine, f.header, run.buffer);
-    common::write_formatted(*run.scenario_list, stmt::kWriteHeaderLine, f.header, run.buffer);
+    common::read_formatted(*run.model_list, stmt::kReadHeaderLine, kHeaderFormat, run.buffer);
+    common::write_formatted(*run.scenario_list, stmt::kWriteHeaderLine, kHeaderFormat, run.buffer);
   }
   InputWell& w = run.well;
   for (std::int32_t n = 0; n < run.params.mxwell; ++n) {
     common::read_free_format(*run.model_list, stmt::kReadLeadingWell, w.layer, w.row, w.column, w.q);
     if (run.layer_one) w.layer = 1;
-    common::write_formatted(*run.scenario_list, stmt::kWriteLeadingWell, f.leading_well, w.layer,
+    common::write_formatted(*run.scenario_list, stmt::kWriteLeadingWell, kLeadingWellFormat, w.layer,
                             w.row, w.column, w.q);
   }
 }
@@ -111,27 +100,30 @@ void read_and_evaluate_period(common::ProgramFrame& frame, WellsRun& run) {
 
 // Period headers, counts, the stored wells and the trailing line.
 void write_period(WellsRun& run) {
-  const Formats& f = formats();
-  common::write_formatted(*run.scenario_list, stmt::kWriteScenarioHeader, f.period_header, run.nwout,
+  constexpr FormatView kPeriodHeaderFormat = fixed_format<"(I5,X,A50,1x,a7)">;
+  constexpr FormatView kCountsFormat = fixed_format<"(3i5,1x,a)">;
+  constexpr FormatView kScenarioWellFormat = fixed_format<"(3I4,ES14.6)">;
+  constexpr FormatView kBasinWellFormat = fixed_format<"(3I4,ES14.6,f12.2)">;
+  common::write_formatted(*run.scenario_list, stmt::kWriteScenarioHeader, kPeriodHeaderFormat,
+                          run.nwout, run.buffer, run.label);
+  common::write_formatted(*run.basin_list, stmt::kWriteBasinHeader, kPeriodHeaderFormat, run.nwout,
                           run.buffer, run.label);
-  common::write_formatted(*run.basin_list, stmt::kWriteBasinHeader, f.period_header, run.nwout,
-                          run.buffer, run.label);
-  common::write_formatted(*run.count_file, stmt::kWriteCounts, f.counts, run.itmp, run.nwout,
+  common::write_formatted(*run.count_file, stmt::kWriteCounts, kCountsFormat, run.itmp, run.nwout,
                           run.nskip);
   if (run.itmp > 0) {
     const PeriodWellStore& s = run.store;
     const common::Grid<std::int32_t>& tzobsn = run.cells.tzobsn;
     for (std::size_t n = 0; n < static_cast<std::size_t>(s.count); ++n) {
       const auto& loc = s.locwell[n];
-      common::write_formatted(*run.scenario_list, stmt::kWriteScenarioWell, f.scenario_well, loc[0],
-                              loc[1], loc[2], s.qwell[n]);
+      common::write_formatted(*run.scenario_list, stmt::kWriteScenarioWell, kScenarioWellFormat,
+                              loc[0], loc[1], loc[2], s.qwell[n]);
       // Input wells met the basin test when they were evaluated; augmentation
       // wells meet it here, with the first check of their cell.
       const bool in_basin = s.basin[n] != PeriodWellStore::kBasinUntested
                                 ? s.basin[n] == 1
                                 : tzobsn.at(stmt::kBasinTest, loc[2], loc[1]) == kVedrinBasin;
       if (in_basin)
-        common::write_formatted(*run.basin_list, stmt::kWriteBasinWell, f.basin_well, loc[0],
+        common::write_formatted(*run.basin_list, stmt::kWriteBasinWell, kBasinWellFormat, loc[0],
                                 loc[1], loc[2], s.qwell[n], s.afwell[n]);
     }
   }

@@ -104,19 +104,19 @@ class Items {
     }
     for (Slot& s : slots_) {
       switch (s.kind) {
-        case 'i': list_.push_back(list_item(std::span<std::int32_t>(s.i))); break;
-        case 'd': list_.push_back(list_item(std::span<double>(s.d))); break;
-        case 'f': list_.push_back(list_item(std::span<float>(s.f))); break;
-        case 'u': list_.push_back(checked_floats(s.count)); break;
+        case 'i': list_.push_back(ItemRef(std::span<std::int32_t>(s.i))); break;
+        case 'd': list_.push_back(ItemRef(std::span<double>(s.d))); break;
+        case 'f': list_.push_back(ItemRef(std::span<float>(s.f))); break;
+        case 'u': list_.push_back(ItemRef::checked_floats(s.count)); break;
         case 't':
-          list_.push_back({ListItem::Type::Text, s.t.data(), s.count, s.length});
+          list_.push_back(ItemRef::texts(s.t.data(), s.count, s.length));
           break;
-        case 'c': list_.push_back(list_call(&Items::note, this)); break;
+        case 'c': list_.push_back(ItemRef::call_point(&Items::note, this)); break;
         default: ADD_FAILURE() << "bad item kinds " << kinds;
       }
     }
   }
-  std::span<const ListItem> list() const { return list_; }
+  std::span<const ItemRef> list() const { return list_; }
 
   std::string render() const {
     std::string r;
@@ -161,7 +161,7 @@ class Items {
     items->calls.push_back(items->render());
   }
   std::vector<Slot> slots_;
-  std::vector<ListItem> list_;
+  std::vector<ItemRef> list_;
 };
 
 enum class Road { Usual, GeneralOnly };

@@ -72,7 +72,7 @@ class RecordFormatIO : public ::testing::Test {
 // ---- Parsing.
 
 TEST(RecordFormatParse, ItemsRepeatCountsAndCase) {
-  using K = RecordFormat::Kind;
+  using K = EditKind;
   RecordFormat f("(3I4,ES14.6,f12.2)");
   ASSERT_EQ(f.items().size(), 5u);
   for (int i = 0; i < 3; ++i) {
@@ -112,7 +112,7 @@ TEST(RecordFormatParse, LiteralKeepsItsCharactersAndTextAfterTheParenthesisIsIgn
   RecordFormat mask(held);
   ASSERT_EQ(mask.items().size(), 335u);
   for (const auto& item : mask.items()) {
-    EXPECT_EQ(item.kind, RecordFormat::Kind::Integer);
+    EXPECT_EQ(item.kind, EditKind::Integer);
     EXPECT_EQ(item.width, 1u);
   }
   EXPECT_EQ(RecordFormat("(a) trailing words, (i4)").items().size(), 1u);

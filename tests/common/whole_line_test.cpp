@@ -1,4 +1,4 @@
-#include "common/line_reader.h"
+#include "common/whole_line.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,7 +35,7 @@ std::unique_ptr<Channel> open_input(const std::filesystem::path& p) {
 
 // One read by each reader: the line padded to n as a text variable holds it, or
 // nothing when the read faulted with "End of file".
-std::optional<std::string> by_line_reader(Channel& ch, std::vector<char>& spill) {
+std::optional<std::string> by_read_line(Channel& ch, std::vector<char>& spill) {
   try {
     std::string_view v = read_line(ch, kStmt, spill);
     EXPECT_LE(v.size(), spill.size());
@@ -76,7 +76,7 @@ void expect_same_reads(const std::filesystem::path& path, std::size_t n, const s
   for (int record = 1;; ++record) {
     SCOPED_TRACE(what + ", record " + std::to_string(record));
     for (int pass = 0; pass < 2; ++pass) {
-      const auto x = by_line_reader(*a, spill);
+      const auto x = by_read_line(*a, spill);
       const auto y = by_record_format(*b, n);
       ASSERT_EQ(x, y);
       ASSERT_EQ(a->input().offset(), b->input().offset());
@@ -128,7 +128,7 @@ std::vector<std::string> line_cases(std::size_t n) {
 // the boundary costs one read.
 std::string filler(std::size_t size) { return size == 0 ? "" : std::string(size - 1, 'F') + "\n"; }
 
-TEST(LineReader, ReadsAsTheWholeLineRecordFormatRead) {
+TEST(WholeLine, ReadsAsTheWholeLineRecordFormatRead) {
   TempDir dir;
   const auto path = dir / "lines.txt";
   for (std::size_t n : {1u, 8u, 256u}) {
@@ -139,7 +139,7 @@ TEST(LineReader, ReadsAsTheWholeLineRecordFormatRead) {
   }
 }
 
-TEST(LineReader, ReadsAsTheWholeLineRecordFormatReadAcrossTheBufferBoundary) {
+TEST(WholeLine, ReadsAsTheWholeLineRecordFormatReadAcrossTheBufferBoundary) {
   TempDir dir;
   const auto path = dir / "lines.txt";
   for (std::size_t n : {8u, 256u}) {
@@ -173,7 +173,7 @@ TEST(LineReader, ReadsAsTheWholeLineRecordFormatReadAcrossTheBufferBoundary) {
   }
 }
 
-TEST(LineReader, RecordsAndLineEnds) {
+TEST(WholeLine, RecordsAndLineEnds) {
   TempDir dir;
   struct Case {
     std::string content;
@@ -204,7 +204,7 @@ TEST(LineReader, RecordsAndLineEnds) {
 
 // Each channel keeps what it knows of its own file: reads that go from one
 // channel to another and back find each one's lines.
-TEST(LineReader, ReadsTakingTurnsOnTwoChannels) {
+TEST(WholeLine, ReadsTakingTurnsOnTwoChannels) {
   TempDir dir;
   write_file(dir / "lf.txt", "one\ntwo\nthree\n");
   write_file(dir / "cr.txt", "a\rb\nc\rd\n");

@@ -1,7 +1,8 @@
 #pragma once
-// The one whole-line read: the record that a read with the record format "(a)"
-// into a text variable of n characters takes. The channel is left exactly where
-// that read leaves it, so a step back after it goes to the same line.
+// Whole lines: the one whole-line read, the record that a read with the record
+// format "(a)" into a text variable of n characters takes (the channel is left
+// exactly where that read leaves it, so a step back after it goes to the same
+// line), and the whole-line write, the record that "(a)" writes of a text.
 
 #include <cstddef>
 #include <cstring>
@@ -33,6 +34,14 @@ void read_line(Channel& channel, int statement, Text<N>& text) {
   // The view is the text's own characters when they were kept aside.
   if (line.data() != text.data() && !line.empty()) std::memcpy(text.data(), line.data(), line.size());
   std::memset(text.data() + line.size(), ' ', N - line.size());
+}
+
+// Writes one record that holds the text's characters and nothing else.
+inline void write_line(Channel& channel, int statement, std::string_view line) {
+  RecordOutput& out = channel.output();
+  char* p = out.reserve(line.size());
+  if (!line.empty()) std::memcpy(p, line.data(), line.size());
+  out.end_record(statement);
 }
 
 }  // namespace common

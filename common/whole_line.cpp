@@ -1,4 +1,4 @@
-#include "common/line_reader.h"
+#include "common/whole_line.h"
 
 #include "common/fault.h"
 
