@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,8 +72,9 @@ class InputBuffer {
   // The last line feed of the buffer is found once and serves the reads of all the
   // lines before it, so that a read needs no search of its own line.
   const char* line_feed_ahead() {
-    if (line_feed_ != nullptr && line_feed_ >= cur_ && line_feed_ < lim_) [[likely]]
-      return line_feed_;
+    // std::less orders every pointer, the null one (none found yet) included.
+    const std::less<const char*> less;
+    if (!less(line_feed_, cur_) && less(line_feed_, lim_)) [[likely]] return line_feed_;
     return find_line_feed();
   }
   // The first CR in [from, to), both in the buffer, or nullptr. A stretch of the
