@@ -355,6 +355,8 @@ TEST(BinaryRecord, LeadingLengthOfMinus2To31IsAFrameOf2To31Bytes) {
 // Open through the frame: a missing file is created empty, and the first begin
 // reports End of file with the channel part.
 TEST(OpenBinary, MissingFileIsCreatedEmptyAndItsFirstRecordIsEndOfFile) {
+  constexpr int kStmtOpen = 40;
+  constexpr int kStmtBegin = 41;
   TempDir dir;
   write_file(dir / "p.par", "x\n");
   std::string out_path = (dir / "out").string(), err_path = (dir / "err").string();
@@ -367,16 +369,17 @@ TEST(OpenBinary, MissingFileIsCreatedEmptyAndItsFirstRecordIsEndOfFile) {
   {
     ProgramFrame frame("Pelmark", results::kStartupProfile, out, err);
     status = run_program(frame, 2, argv, [](ProgramFrame& f) {
-      BinaryRecordReader r = open_binary(f, 40, 11, "run7.wbd   ");
+      BinaryRecordReader r = open_binary(f, kStmtOpen, 11, "run7.wbd   ");
       EXPECT_EQ(f.channel(11).kind(), RecordKind::Binary);
-      r.begin_record(41);
+      r.begin_record(kStmtBegin);
     });
   }
   std::filesystem::current_path(old);
   ::close(out);
   ::close(err);
   EXPECT_EQ(status, 2);
-  EXPECT_EQ(read_file(err_path), "At line 41 of file Pelmark (unit = 11, file = 'run7.wbd')\nError: End of file\n");
+  EXPECT_EQ(read_file(err_path), "At line " + std::to_string(kStmtBegin) +
+                                     " of file Pelmark (unit = 11, file = 'run7.wbd')\nError: End of file\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "run7.wbd"));
   EXPECT_EQ(std::filesystem::file_size(dir / "run7.wbd"), 0u);
 }

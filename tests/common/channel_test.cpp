@@ -5,9 +5,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/binary_record_reader.h"
 #include "common/fault.h"
 #include "common/free_format_reader.h"
 #include "common/free_format_writer.h"
 #include "common/record_format.h"
+#include "common/whole_line.h"
+#include "tests/common/pipe_like_files.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -279,6 +283,218 @@ TEST_F(ChannelFiles, ExistingOutputIsCutOnceAtTheFirstRecord) {
   write_free_format(*ch, kStmt, "end");
   ch->output().flush(kStmt);
   EXPECT_EQ(out_file(), expected + crlf(" end\n"));
+}
+
+}  // namespace
+
+// ---- What a channel does with what its system calls give, through a file
+// access that stands between the channel and its file.
+
+namespace {
+
+// The system's calls on the real file, with chosen ones answered otherwise.
+class ScriptedFiles : public FileAccess {
+ public:
+  int busy_reads = 0;   // reads answered EAGAIN before one goes through
+  int busy_writes = 0;
+  int read_error = 0;   // every read fails with this error number
+  std::size_t write_budget = SIZE_MAX;  // bytes the file takes; beyond, writes fail with EFBIG
+  int truncate_error = 0;
+  int input_waits = 0;
+  int output_waits = 0;
+  int write_calls = 0;
+  std::size_t written = 0;
+
+  FileResult read(int fd, void* dst, std::size_t n) override {
+    if (read_error != 0) return {0, read_error};
+    if (busy_reads > 0) return --busy_reads, FileResult{0, EAGAIN};
+    return FileAccess::read(fd, dst, n);
+  }
+  FileResult write(int fd, const void* src, std::size_t n) override {
+    ++write_calls;
+    if (busy_writes > 0) return --busy_writes, FileResult{0, EAGAIN};
+    if (written >= write_budget) return {0, EFBIG};
+    const FileResult r = FileAccess::write(fd, src, std::min(n, write_budget - written));
+    written += r.value;
+    return r;
+  }
+  int truncate(int fd, std::uint64_t size) override {
+    return truncate_error != 0 ? truncate_error : FileAccess::truncate(fd, size);
+  }
+  void wait_until_ready(int, bool for_output) override { ++(for_output ? output_waits : input_waits); }
+};
+
+class ChannelAccess : public ::testing::Test {
+ protected:
+  std::unique_ptr<Channel> input(std::string_view content) {
+    write_file(dir_ / "in.txt", content);
+    const int fd = ::open((dir_ / "in.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    return std::make_unique<Channel>(7, fd, "in.txt", Access::ReadOnly, RecordKind::Text, false, true, files_);
+  }
+  std::unique_ptr<Channel> output(std::string_view old = "") {
+    write_file(dir_ / "out.txt", old);
+    const int fd = ::open((dir_ / "out.txt").c_str(), O_RDWR | O_CLOEXEC);
+    return std::make_unique<Channel>(8, fd, "out.txt", Access::ReadWrite, RecordKind::Text, !old.empty(), true,
+                                     files_);
+  }
+  std::string out_file() { return read_file(dir_ / "out.txt"); }
+
+  TempDir dir_;
+  ScriptedFiles files_;
+};
+
+// A descriptor that is not ready is waited for, as often as it answers so, and
+// nothing is lost or sent twice.
+TEST_F(ChannelAccess, WaitsWhileTheDescriptorIsNotReady) {
+  files_.busy_reads = 2;
+  auto in = input("one\ntwo\n");
+  EXPECT_EQ(read_line(*in), "one");
+  EXPECT_EQ(read_line(*in), "two");
+  EXPECT_EQ(files_.input_waits, 2);
+
+  files_.busy_writes = 3;
+  auto out = output();
+  write_free_format(*out, kStmt, "first");
+  write_free_format(*out, kStmt, "second");
+  out->output().flush(kStmt);
+  EXPECT_EQ(files_.output_waits, 3);
+  EXPECT_EQ(out_file(), crlf(" first\n second\n"));
+}
+
+// A read that the system refuses faults with the statement of the record call
+// that needed it, whatever reader was under way.
+TEST_F(ChannelAccess, ReadFailureCarriesTheStatementOfTheRecordCall) {
+  struct Case {
+    const char* what;
+    int statement;
+    std::function<void(Channel&, int)> read;
+  } cases[] = {
+      {"free-format", 31, [](Channel& c, int st) { std::int32_t v; read_free_format(c, st, v); }},
+      {"whole line", 32, [](Channel& c, int st) { Text<8> t; common::read_line(c, st, t); }},
+      {"formatted", 33,
+       [](Channel& c, int st) { Text<8> t; read_formatted(c, st, fixed_format<"(a3,2x,a3)">, t); }},
+      {"binary", 34, [](Channel& c, int st) { BinaryRecordReader(c).begin_record(st); }},
+  };
+  for (const Case& c : cases) {
+    auto in = input("1 2 3\n");
+    files_.read_error = EIO;
+    try {
+      c.read(*in, c.statement);
+      ADD_FAILURE() << c.what << ": no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.statement, c.statement) << c.what;
+      EXPECT_EQ(f.unit, 7) << c.what;
+      EXPECT_EQ(f.file, "in.txt") << c.what;
+      EXPECT_EQ(f.cause, std::strerror(EIO)) << c.what;
+    }
+    files_.read_error = 0;
+  }
+}
+
+// Whatever the file takes before a write fails, it is cut back to its last whole
+// record, the fault names the statement of the call that flushed, and no later
+// flush hands the file anything again.
+TEST_F(ChannelAccess, WriteFailureLeavesWholeRecordsAndSendsNothingAgain) {
+  constexpr int kStmtFlush = 61;
+  struct Case {
+    std::size_t budget;
+    std::string file;
+  } cases[] = {
+      {0, ""},
+      {3, ""},                         // inside the first record
+      {5, "one\r\n"},                  // exactly the first record
+      {8, "one\r\n"},                  // inside the second
+      {14, "one\r\ntwo-two\r\n"},      // exactly two records
+      {18, "one\r\ntwo-two\r\n"},      // inside the third
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    files_ = ScriptedFiles{};
+    files_.write_budget = c.budget;
+    auto ch = output();
+    for (const char* r : {"one", "two-two", "three"}) {
+      ch->output().put(r);
+      ch->output().end_record(kStmt);
+    }
+    try {
+      ch->output().flush(kStmtFlush);
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.statement, kStmtFlush);
+      EXPECT_EQ(f.unit, 8);
+      EXPECT_EQ(f.cause, std::strerror(EFBIG));
+    }
+    EXPECT_EQ(out_file(), c.file);
+    const int calls = files_.write_calls;
+    files_.write_budget = SIZE_MAX;
+    ch->output().put("four");
+    ch->output().end_record(kStmt);
+    EXPECT_THROW(ch->output().flush(kStmtFlush), Fault);
+    ch->output().flush_quietly();
+    EXPECT_EQ(files_.write_calls, calls);
+    EXPECT_EQ(out_file(), c.file);
+  }
+}
+
+// The first record of a run on a file with old content cuts the file; a cut that
+// the system refuses faults at that record, which reaches nothing.
+TEST_F(ChannelAccess, FailedCutOfTheOldContentFaultsAtTheFirstRecord) {
+  files_.truncate_error = EACCES;
+  auto ch = output("old content\n");
+  try {
+    write_free_format(*ch, kStmt, "new");
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.statement, kStmt);
+    EXPECT_EQ(f.cause, std::strerror(EACCES));
+  }
+  EXPECT_EQ(ch->output().record_size(), 0u);
+  ch->output().flush(kStmt);
+  EXPECT_EQ(out_file(), "old content\n");
+}
+
+// The step back's contract: every reader leaves the position at the start of the
+// line after the last one it used, and every refill keeps that line, so a step
+// back on an input that cannot be positioned goes back to it while it is at hand,
+// however the input's blocks cut the lines. A line longer than the channel keeps
+// is no longer at hand: the step back fails and leaves the position.
+TEST_F(ChannelFiles, StepBackOnAPipeAfterEveryReader) {
+  struct Reader {
+    const char* what;
+    std::function<std::string(Channel&)> read;
+  } readers[] = {
+      {"free-format", [](Channel& c) { Text<12> t; read_free_format(c, kStmt, t); return std::string(t.trimmed()); }},
+      {"whole line", [](Channel& c) { return read_line(c); }},
+      {"formatted", [](Channel& c) { Text<12> t; read_formatted(c, kStmt, fixed_format<"(a12)">, t);
+                                     return std::string(t.trimmed()); }},
+  };
+  std::string content;
+  for (int i = 0; i < 40; ++i) content += "line" + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
+  for (std::size_t chunk : {1u, 2u, 7u, 4096u}) {
+    for (const Reader& r : readers) {
+      SCOPED_TRACE(std::string(r.what) + ", reads of " + std::to_string(chunk));
+      testing_support::PipeLikeFiles pipe(ESPIPE, chunk);
+      auto ch = input(content);
+      ch->set_file_access(pipe);
+      for (int i = 0; i < 40; ++i) {
+        const std::string want = "line" + std::to_string(i);
+        ASSERT_EQ(r.read(*ch), want);
+        ASSERT_EQ(ch->input().step_back(), 0);
+        ASSERT_EQ(r.read(*ch), want) << "after the step back";
+      }
+    }
+  }
+  testing_support::PipeLikeFiles pipe(ESPIPE, 4096);
+  auto ch = input("short\n5" + std::string(InputBuffer::kKeepLimit + 10000, ' ') + "\nnext\n");
+  ch->set_file_access(pipe);
+  EXPECT_EQ(read_line(*ch), "short");
+  std::int32_t five = 0;
+  read_free_format(*ch, kStmt, five);
+  EXPECT_EQ(five, 5);
+  const std::uint64_t at = ch->input().offset();
+  EXPECT_EQ(ch->input().step_back(), ESPIPE);
+  EXPECT_EQ(ch->input().offset(), at);
+  EXPECT_EQ(read_line(*ch), "next");
 }
 
 }  // namespace

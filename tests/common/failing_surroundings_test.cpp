@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/program_frame.h"
 #include "results/statements.h"
 #include "streams/statements.h"
 #include "tests/support/program_runner.h"
@@ -132,7 +133,9 @@ TEST(ConsoleFailure, EndsTheRunWithTheReportAndChangesNoFile) {
       EXPECT_EQ(r.status, 2);
       // The first console record is the echo of the parameter file's name.
       const std::string report =
-          c.cause ? "At line 2 of file " + std::string(p->name) + "\nError: " + c.cause + "\n" : "";
+          c.cause ? "At line " + std::to_string(common::kStmtOpenEcho) + " of file " + std::string(p->name) +
+                        "\nError: " + c.cause + "\n"
+                  : "";
       EXPECT_EQ(r.err, report);
       EXPECT_EQ(snapshot(dir.path()), before);
     }

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tools/example_random.h"
 
 using namespace common;
 
@@ -323,11 +324,7 @@ TEST(FieldEdit, SinglePrecisionValuesKeepTheirOwnDigits) {
 // Random values of many magnitudes, exact halves among them: the fast path and the
 // general conversion must agree character for character.
 TEST(FieldEdit, FastPathAgreesWithGeneralConversion) {
-  std::mt19937_64 rng(20240611);
-  std::uniform_real_distribution<double> mant(1.0, 10.0);
-  std::uniform_int_distribution<int> exp10(-30, 30);
-  std::uniform_int_distribution<std::int64_t> halves(-2'000'000'000, 2'000'000'000);
-  std::uniform_int_distribution<int> shift(1, 40);
+  example::Rng rng(20240611, example::Stream::results);
   struct Item { unsigned w, d; };
   const Item fixed[] = {{12, 2}, {20, 5}, {13, 7}, {8, 2}, {16, 2}, {10, 6}, {8, 1}, {20, 0},
                         {30, 15}, {40, 22}, {5, 3}, {20, 8}};
@@ -349,9 +346,10 @@ TEST(FieldEdit, FastPathAgreesWithGeneralConversion) {
     if (i >= 60000)
       x = edges[i - 60000];
     else if (i % 3 == 0)
-      x = std::ldexp(static_cast<double>(halves(rng)), -shift(rng));  // exact binary fractions
+      x = std::ldexp(static_cast<double>(rng.between(-2'000'000'000, 2'000'000'000)),
+                     -rng.between(1, 40));  // exact binary fractions
     else
-      x = mant(rng) * std::pow(10.0, exp10(rng));
+      x = rng.uniform(1.0, 10.0) * std::pow(10.0, rng.between(-30, 30));
     if (i % 2) x = -x;
     for (const Item& it : fixed) {
       edit_fixed(a.data(), it.w, it.d, x);
@@ -371,12 +369,10 @@ TEST(FieldEdit, FastPathAgreesWithGeneralConversion) {
 
 // Where the field fits, the digits are those of the C library with the same precision.
 TEST(FieldEdit, DigitsMatchTheCLibrary) {
-  std::mt19937_64 rng(7);
-  std::uniform_real_distribution<double> mant(1.0, 10.0);
-  std::uniform_int_distribution<int> exp10(-20, 7);
+  example::Rng rng(7, example::Stream::results);
   char mine[32], theirs[64];
   for (int i = 0; i < 20000; ++i) {
-    double x = mant(rng) * std::pow(10.0, exp10(rng));
+    double x = rng.uniform(1.0, 10.0) * std::pow(10.0, rng.between(-20, 7));
     if (i % 2) x = -x;
     edit_scientific(mine, 14, 6, x);
     std::snprintf(theirs, sizeof theirs, "%14.6E", x);

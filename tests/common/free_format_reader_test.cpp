@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "common/fault.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
+#include "tools/example_random.h"
 
 using namespace common;
 using testing_support::crlf;
@@ -663,14 +663,15 @@ TEST(FreeFormatRead, CallsComeOnceWhenTheReadGetsThere) {
 }
 
 TEST(FreeFormatRead, FaultNamesTheStatementAndTheChannel) {
+  constexpr int kStmtRead = 7;
   Input in("", "wells.dat");
   std::int32_t v = 0;
   try {
-    read_free_format(in.channel(), 7, v);
+    read_free_format(in.channel(), kStmtRead, v);
     FAIL() << "an empty file has no value";
   } catch (const Fault& f) {
-    EXPECT_EQ(fault_report("Ostrelly", f),
-              "At line 7 of file Ostrelly (unit = 21, file = 'wells.dat')\nError: End of file\n");
+    EXPECT_EQ(fault_report("Ostrelly", f), "At line " + std::to_string(kStmtRead) +
+                                               " of file Ostrelly (unit = 21, file = 'wells.dat')\nError: End of file\n");
   }
 }
 
@@ -802,12 +803,12 @@ TEST(FreeFormatRead, ReadsAgreeWhereverTheFirstBlockEnds) {
 // leaves the channel at the same place. The file spans several buffers and mixes
 // plain lines with every kind of line the fast road hands over.
 TEST(FreeFormatRead, BothRoadsAgreeOverAWholeFile) {
-  std::mt19937 rng(12345);
-  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  example::Rng rng(12345, example::Stream::results);
+  auto pick = [&](int n) { return static_cast<int>(rng.next() % static_cast<unsigned>(n)); };
   auto real_text = [&]() -> std::string {
     static const char* forms[] = {"%.4E", "%.3E", "%.2f", "%.17g", "%g"};
     char b[64];
-    double v = std::ldexp(static_cast<double>(rng() % 1000000) - 500000.0, pick(40) - 30);
+    double v = std::ldexp(static_cast<double>(rng.next() % 1000000) - 500000.0, pick(40) - 30);
     std::snprintf(b, sizeof b, forms[pick(5)], v);
     return b;
   };
@@ -815,7 +816,7 @@ TEST(FreeFormatRead, BothRoadsAgreeOverAWholeFile) {
   int lines = 0;
   while (content.size() < 3 * kBlock) {
     std::vector<std::string> v;
-    for (int k = 0; k < 5; ++k) v.push_back(std::to_string(static_cast<int>(rng() % 200000) - 100000));
+    for (int k = 0; k < 5; ++k) v.push_back(std::to_string(static_cast<int>(rng.next() % 200000) - 100000));
     for (int k = 0; k < 11; ++k) v.push_back(real_text());
     v.push_back(pick(2) ? "abc" : "'a b'");
     // Tokens at the edge of the plain form, none of them a fault.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,19 @@ TEST_F(FreeFormatRecords, TextsAreWrittenWholeWithTheirTrailingBlanks) {
   const std::string text = written();
   EXPECT_EQ(text.substr(0, 83), " " + std::string(buffer.view()) + "\r\n");
   EXPECT_EQ(text.substr(83), " " + long_text + "           7\r\n");
+}
+
+// A single-precision value is written as the double it widens to; an array gives
+// each of its elements as one value, an empty one none.
+TEST_F(FreeFormatRecords, SinglePrecisionValuesAndArrays) {
+  Channel& ch = output();
+  write_free_format(ch, 1, 0.1f, "|");
+  const std::int32_t ints[] = {3, -4};
+  const double reals[] = {0.5};
+  write_free_format(ch, 2, std::span<const std::int32_t>(ints), std::span<const double>(reals),
+                    std::span<const float>());
+  EXPECT_EQ(written(), crlf("  0.10000000149011612      |\n"
+                            "           3          -4  0.50000000000000000     \n"));
 }
 
 // A channel that may only be read: the write faults and nothing of it stays.

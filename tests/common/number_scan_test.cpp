@@ -15,13 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tools/example_random.h"
 
 using namespace common;
 
@@ -120,8 +121,8 @@ std::string with_point(std::uint64_t m, int e, int shift) {
 
 template <class T>
 void random_values(Comparison<T>& c, std::uint64_t count, std::uint32_t seed) {
-  std::mt19937_64 rng(seed);
-  auto below = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
+  example::Rng rng(seed, example::Stream::results);
+  auto below = [&](int n) { return static_cast<int>(rng.next() % static_cast<std::uint64_t>(n)); };
   std::string s;
   for (std::uint64_t i = 0; i < count; ++i) {
     s.clear();
@@ -160,7 +161,7 @@ void random_values(Comparison<T>& c, std::uint64_t count, std::uint32_t seed) {
 // length of mantissa, and mantissas at the edge of exactness.
 template <class T>
 void every_exponent(Comparison<T>& c, std::uint32_t seed) {
-  std::mt19937_64 rng(seed);
+  example::Rng rng(seed, example::Stream::results);
   const int edge = Type<T>::kExactPower;
   const std::uint64_t top = std::uint64_t{1} << Type<T>::kMantissaBits;
   for (int e = -edge - 4; e <= edge + 4; ++e) {
@@ -169,9 +170,9 @@ void every_exponent(Comparison<T>& c, std::uint32_t seed) {
         std::uint64_t low = 1;
         for (int k = 1; k < digits && k < 20; ++k) low *= 10;
         const std::uint64_t span = digits >= 20 ? ~std::uint64_t{0} - low : low * 9;
-        const std::uint64_t m = low + rng() % span;
+        const std::uint64_t m = low + rng.next() % span;
         c.check(with_exponent(m, e));
-        c.check(with_point(m, e, static_cast<int>(rng() % static_cast<std::uint64_t>(digits + 1))));
+        c.check(with_point(m, e, static_cast<int>(rng.next() % static_cast<std::uint64_t>(digits + 1))));
         c.check(negated(with_exponent(m, e)));
       }
     }
@@ -191,7 +192,7 @@ void every_exponent(Comparison<T>& c, std::uint32_t seed) {
 // beside the tie.
 template <class T>
 void half_way(Comparison<T>& c, std::uint32_t seed) {
-  std::mt19937_64 rng(seed);
+  example::Rng rng(seed, example::Stream::results);
   const int p = Type<T>::kMantissaBits;
   const std::uint64_t top = std::uint64_t{1} << p;
   int ties = 0;
@@ -202,7 +203,7 @@ void half_way(Comparison<T>& c, std::uint32_t seed) {
     const std::uint64_t lo = (top + five - 1) / five;
     const std::uint64_t hi = (2 * top - 1) / five;
     for (int r = 0; r < 400; ++r) {
-      std::uint64_t o = lo + (hi > lo ? rng() % (hi - lo + 1) : 0);
+      std::uint64_t o = lo + (hi > lo ? rng.next() % (hi - lo + 1) : 0);
       o |= 1;
       if (o * five < top || o * five >= 2 * top) continue;
       for (std::uint64_t m = o; m <= top; m *= 2) {

@@ -26,6 +26,15 @@ using testing_support::write_file;
 
 namespace {
 
+// Statements of the tests' own record calls, and the first line of a fault report.
+constexpr int kStmtOpen = 5;
+constexpr int kStmtStop = 6;
+constexpr int kStmtWrite = 8;
+constexpr int kStmtFault = 12;
+std::string at_line(int statement, std::string_view where) {
+  return "At line " + std::to_string(statement) + " of file " + std::string(where) + "\n";
+}
+
 using testing_support::Captured;
 
 // Runs a frame in-process inside `dir`, the console and error stream captured.
@@ -90,10 +99,10 @@ TEST(Fault, ReportHasTwoLinesAndCompletedRecordsStay) {
     Channel& out = f.open(10, 22, "out.txt  ", OpenMode::Default, Use::Output);
     write_free_format(out, 11, "first");
     out.output().put("half a record");  // interrupted by the fault below
-    raise_fault(12, out, "End of file");
+    raise_fault(kStmtFault, out, "End of file");
   });
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "At line 12 of file Ostrelly (unit = 22, file = 'out.txt')\nError: End of file\n");
+  EXPECT_EQ(r.err, at_line(kStmtFault, "Ostrelly (unit = 22, file = 'out.txt')") + "Error: End of file\n");
   EXPECT_EQ(r.out, crlf(" Open p.par\n"));
   EXPECT_EQ(read_file(dir / "out.txt"), crlf(" first\n"));
 }
@@ -114,25 +123,27 @@ TEST(Fault, ReportFollowsTheConsoleLinesWrittenBeforeIt) {
     status = run_program(frame, 2, argv, [](ProgramFrame& f) {
       write_free_format(f.console(), 11, "numseg = ", std::int32_t{5});
       f.console().output().put("interrupted");
-      raise_fault(12, f.channel(1), "End of file");
+      raise_fault(kStmtFault, f.channel(1), "End of file");
     });
   }
   std::filesystem::current_path(old);
   ::close(both);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(read_file(both_path), crlf(" Open p.par\n numseg =            5\n") +
-                                      "At line 12 of file Brenlow (unit = 1, file = 'p.par')\n"
+                                      at_line(kStmtFault, "Brenlow (unit = 1, file = 'p.par')") +
                                       "Error: End of file\n");
 }
 
 TEST(Fault, BoundsCauseTexts) {
   TempDir dir;
   write_file(dir / "p.par", "x\n");
-  auto r = run_in(dir, {"p.par"}, [](ProgramFrame&) { check_bounds(7, "layaug", 1, 11, 1, 10); });
+  auto r = run_in(dir, {"p.par"}, [](ProgramFrame&) { check_bounds(kStmtFault, "layaug", 1, 11, 1, 10); });
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "At line 7 of file Ostrelly\nError: Index '11' of dimension 1 of array 'layaug' above upper bound of 10\n");
-  r = run_in(dir, {"p.par"}, [](ProgramFrame&) { check_bounds(8, "surfelev", 2, 0, 1, 180); });
-  EXPECT_EQ(r.err, "At line 8 of file Ostrelly\nError: Index '0' of dimension 2 of array 'surfelev' below lower bound of 1\n");
+  EXPECT_EQ(r.err, at_line(kStmtFault, "Ostrelly") +
+                       "Error: Index '11' of dimension 1 of array 'layaug' above upper bound of 10\n");
+  r = run_in(dir, {"p.par"}, [](ProgramFrame&) { check_bounds(kStmtStop, "surfelev", 2, 0, 1, 180); });
+  EXPECT_EQ(r.err, at_line(kStmtStop, "Ostrelly") +
+                       "Error: Index '0' of dimension 2 of array 'surfelev' below lower bound of 1\n");
 }
 
 TEST(Open, UntouchedOutputKeepsItsContentAndMissingInputIsCreatedEmpty) {
@@ -183,10 +194,10 @@ TEST(Open, FaultCauses) {
   for (const auto& c : cases) {
     auto r = run_in(dir, {"p.par"}, [&](ProgramFrame& f) {
       f.open(1, 21, "same.txt", OpenMode::Default, Use::Input);
-      f.open(5, 23, c.name, OpenMode::Default, Use::Output);
+      f.open(kStmtOpen, 23, c.name, OpenMode::Default, Use::Output);
     });
     EXPECT_EQ(r.status, 2) << c.name;
-    EXPECT_EQ(r.err, "At line 5 of file Ostrelly (unit = 23, file = '" + c.name + "')\nError: " +
+    EXPECT_EQ(r.err, at_line(kStmtOpen, "Ostrelly (unit = 23, file = '" + c.name + "')") + "Error: " +
                          c.cause + "\n");
   }
 }
@@ -199,10 +210,11 @@ TEST(Open, ReadOnlyFileOpensAndFirstWriteFaults) {
   std::filesystem::permissions(dir / "ro.txt", std::filesystem::perms::owner_read);
   auto r = run_in(dir, {"p.par"}, [](ProgramFrame& f) {
     Channel& c = f.open(1, 22, "ro.txt", OpenMode::Default, Use::Output);
-    write_free_format(c, 9, "new");
+    write_free_format(c, kStmtWrite, "new");
   });
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "At line 9 of file Ostrelly (unit = 22, file = 'ro.txt')\nError: Cannot write to file opened for READ\n");
+  EXPECT_EQ(r.err, at_line(kStmtWrite, "Ostrelly (unit = 22, file = 'ro.txt')") +
+                       "Error: Cannot write to file opened for READ\n");
   EXPECT_EQ(read_file(dir / "ro.txt"), "old\n");
 }
 
@@ -277,25 +289,29 @@ TEST(Open, AccessFallbacksAsAnOrdinaryUser) {
          Text<10> line;
          read_formatted(c, 6, RecordFormat("(a)"), line);
          write_free_format(f.console(), 7, line.trimmed());
-         write_free_format(c, 8, "new");
+         write_free_format(c, kStmtWrite, "new");
        },
        2, crlf(" Open p.par\n old\n"),
-       "At line 8 of file Ostrelly (unit = 22, file = 'ro.txt')\nError: Cannot write to file opened for READ\n"},
+       at_line(kStmtWrite, "Ostrelly (unit = 22, file = 'ro.txt')") + "Error: Cannot write to file opened for READ\n"},
       {"writing only: the file is cut at the first record", "p.par",
        [](ProgramFrame& f) { write_free_format(f.open(5, 22, "wo.txt", OpenMode::Default, Use::Output), 6, "new"); },
        0, crlf(" Open p.par\n"), ""},
       {"replace, writing only: emptied at the open", "p.par",
        [](ProgramFrame& f) {
          f.open(5, 31, "wo.bgt", OpenMode::Replace, Use::Output);
-         raise_fault(6, "stop");
+         raise_fault(kStmtStop, "stop");
        },
-       2, crlf(" Open p.par\n"), "At line 6 of file Ostrelly\nError: stop\n"},
-      {"no access at all", "p.par", [](ProgramFrame& f) { f.open(5, 23, "none.txt", OpenMode::Default, Use::Output); },
-       2, crlf(" Open p.par\n"),
-       "At line 5 of file Ostrelly (unit = 23, file = 'none.txt')\nError: Permission denied trying to open file 'none.txt'\n"},
+       2, crlf(" Open p.par\n"), at_line(kStmtStop, "Ostrelly") + "Error: stop\n"},
+      {"no access at all", "p.par",
+       [](ProgramFrame& f) { f.open(kStmtOpen, 23, "none.txt", OpenMode::Default, Use::Output); }, 2,
+       crlf(" Open p.par\n"),
+       at_line(kStmtOpen, "Ostrelly (unit = 23, file = 'none.txt')") +
+           "Error: Permission denied trying to open file 'none.txt'\n"},
       {"a missing file in a directory that may not be written", "p.par",
-       [](ProgramFrame& f) { f.open(5, 24, "ndir/new.txt", OpenMode::Default, Use::Output); }, 2, crlf(" Open p.par\n"),
-       "At line 5 of file Ostrelly (unit = 24, file = 'ndir/new.txt')\nError: Permission denied trying to open file 'ndir/new.txt'\n"},
+       [](ProgramFrame& f) { f.open(kStmtOpen, 24, "ndir/new.txt", OpenMode::Default, Use::Output); }, 2,
+       crlf(" Open p.par\n"),
+       at_line(kStmtOpen, "Ostrelly (unit = 24, file = 'ndir/new.txt')") +
+           "Error: Permission denied trying to open file 'ndir/new.txt'\n"},
       {"a parameter file that may not be read", "none.par", nothing, 0,
        crlf(" Open none.par\n Error opening none.par\n"), ""},
   };

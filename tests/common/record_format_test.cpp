@@ -136,6 +136,81 @@ TEST(RecordFormatParse, MalformedFormatsAreRejected) {
   EXPECT_EQ(RecordFormat("(1000000x,a)").items().size(), 2u);
 }
 
+// The compile-time parse gives the items of the run-time parse, literals
+// included, for every fixed format of the programs and for the edge forms; the
+// literal of a fixed format views the format's own text, and its storage holds
+// exactly its items.
+template <format_parse::Literal F>
+void expect_parsed_alike(std::string_view text) {
+  constexpr FormatView fixed = fixed_format<F>;
+  static_assert(fixed.items().size() == format_parse::count_items(F.view()));
+  const RecordFormat runtime(text);
+  SCOPED_TRACE(std::string(text));
+  EXPECT_EQ(fixed.has_digit_fields(), runtime.has_digit_fields());
+  ASSERT_EQ(fixed.items().size(), runtime.items().size());
+  for (std::size_t i = 0; i < fixed.items().size(); ++i) {
+    const EditItem& a = fixed.items()[i];
+    const EditItem& b = runtime.items()[i];
+    EXPECT_EQ(a.kind, b.kind) << i;
+    EXPECT_EQ(a.has_width, b.has_width) << i;
+    EXPECT_EQ(a.width, b.width) << i;
+    EXPECT_EQ(a.decimals, b.decimals) << i;
+    EXPECT_EQ(a.literal, b.literal) << i;
+    if (a.kind == EditKind::Literal) {
+      const std::string_view own = F.view();
+      EXPECT_TRUE(a.literal.data() >= own.data() && a.literal.data() + a.literal.size() <= own.data() + own.size());
+    }
+  }
+}
+
+TEST(RecordFormatParse, CompileTimeParseGivesTheRunTimeItems) {
+  expect_parsed_alike<"(a50)">("(a50)");
+  expect_parsed_alike<"(3I4,F20.5)">("(3I4,F20.5)");
+  expect_parsed_alike<"(I5,X,A50,1x,a7)">("(I5,X,A50,1x,a7)");
+  expect_parsed_alike<"(3i5,1x,a)">("(3i5,1x,a)");
+  expect_parsed_alike<"(3I4,ES14.6)">("(3I4,ES14.6)");
+  expect_parsed_alike<"(3I4,ES14.6,f12.2)">("(3I4,ES14.6,f12.2)");
+  expect_parsed_alike<"(1x,a)">("(1x,a)");
+  expect_parsed_alike<"(1x,a12,1x,12i2)">("(1x,a12,1x,12i2)");
+  expect_parsed_alike<"(10f8.2)">("(10f8.2)");
+  expect_parsed_alike<"(4i5,2f10.5,2i5)">("(4i5,2f10.5,2i5)");
+  expect_parsed_alike<"(1x,4i5,2f10.5,2i5)">("(1x,4i5,2f10.5,2i5)");
+  expect_parsed_alike<"(5i5,f8.1,1x,a)">("(5i5,f8.1,1x,a)");
+  expect_parsed_alike<"(3i5,30x,a)">("(3i5,30x,a)");
+  expect_parsed_alike<"(3i5,30x,a,i5)">("(3i5,30x,a,i5)");
+  expect_parsed_alike<"(5i5,2f16.2,2F13.7)">("(5i5,2f16.2,2F13.7)");
+  expect_parsed_alike<"(4i5,2f16.2,2F13.7)">("(4i5,2f16.2,2F13.7)");
+  expect_parsed_alike<"(f10.6,f6.2,f10.3,2f10.2)">("(f10.6,f6.2,f10.3,2f10.2)");
+  expect_parsed_alike<"(1x,a,i5,1x,3f16.2,1x,a)">("(1x,a,i5,1x,3f16.2,1x,a)");
+  expect_parsed_alike<"(A128)">("(A128)");
+  expect_parsed_alike<"(1x,A128)">("(1x,A128)");
+  expect_parsed_alike<"(i5,12ES14.6)">("(i5,12ES14.6)");
+  expect_parsed_alike<"(a18,2a24,20a24)">("(a18,2a24,20a24)");
+  expect_parsed_alike<"(i5,i3,2i5,2g24.8,20g24.8)">("(i5,i3,2i5,2g24.8,20g24.8)");
+  expect_parsed_alike<"(2i5,a16,6i5)">("(2i5,a16,6i5)");
+  expect_parsed_alike<"(a2,1h/,i4)">("(a2,1h/,i4)");
+  // Edge forms: blanks, no items, a literal holding the separators, a digit field.
+  expect_parsed_alike<"  ( 2 I 4 , 3x ,a )">("  ( 2 I 4 , 3x ,a )");
+  expect_parsed_alike<"()">("()");
+  expect_parsed_alike<"(3h,)x,i2) and more">("(3h,)x,i2) and more");
+  expect_parsed_alike<"(a3,2x,i1)">("(a3,2x,i1)");
+  expect_parsed_alike<"(335i1)">("(335i1)");
+}
+
+// A run-time format holds its own copy of the text: its literals stay valid
+// wherever the format is copied, whatever happens to the text it came from.
+TEST(RecordFormatParse, RunTimeFormatOwnsItsLiterals) {
+  std::string text = "(2h<>,i2)";
+  const RecordFormat first(text);
+  text.assign(text.size(), '#');
+  const RecordFormat copy(first);
+  for (const RecordFormat* f : {&first, &copy}) {
+    ASSERT_EQ(f->items().size(), 2u);
+    EXPECT_EQ(f->items()[0].literal, "<>");
+    EXPECT_EQ(f->text(), "(2h<>,i2)");
+  }
+}
+
 // ---- Writing records to a channel.
 
 TEST_F(RecordFormatIO, ItemsMatchEditItemsAndTheRecordEndsWhenTheyRunOut) {
