@@ -17,7 +17,7 @@
 
 namespace common {
 
-enum class OpenMode { ExistenceCheck, Default, Replace };
+enum class OpenMode { Default, Replace };
 enum class RecordKind { Text, Binary };
 enum class Access { ReadWrite, ReadOnly, WriteOnly };
 // What a channel of the run does with its file. Only a pipe's open tells them
