@@ -346,8 +346,10 @@ TEST(FieldEdit, FastPathAgreesWithGeneralConversion) {
     if (i >= 60000)
       x = edges[i - 60000];
     else if (i % 3 == 0)
-      x = std::ldexp(static_cast<double>(rng.between(-2'000'000'000, 2'000'000'000)),
-                     -rng.between(1, 40));  // exact binary fractions
+      // Exact binary fractions: integers in [-2e9, 2e9] (wider than between() takes)
+      // over powers of two.
+      x = std::ldexp(static_cast<double>(static_cast<std::int64_t>(rng.next() % 4'000'000'001) - 2'000'000'000),
+                     -rng.between(1, 40));
     else
       x = rng.uniform(1.0, 10.0) * std::pow(10.0, rng.between(-30, 30));
     if (i % 2) x = -x;
