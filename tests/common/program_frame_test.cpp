@@ -137,13 +137,23 @@ TEST(Fault, ReportFollowsTheConsoleLinesWrittenBeforeIt) {
 TEST(Fault, BoundsCauseTexts) {
   TempDir dir;
   write_file(dir / "p.par", "x\n");
-  auto r = run_in(dir, {"p.par"}, [](ProgramFrame&) { check_bounds(kStmtFault, "layaug", 1, 11, 1, 10); });
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, at_line(kStmtFault, "Ostrelly") +
-                       "Error: Index '11' of dimension 1 of array 'layaug' above upper bound of 10\n");
-  r = run_in(dir, {"p.par"}, [](ProgramFrame&) { check_bounds(kStmtStop, "surfelev", 2, 0, 1, 180); });
-  EXPECT_EQ(r.err, at_line(kStmtStop, "Ostrelly") +
-                       "Error: Index '0' of dimension 2 of array 'surfelev' below lower bound of 1\n");
+  struct Case {
+    int statement;
+    const char* array;
+    int dimension;
+    long index, lower, upper;
+    const char* cause;
+  } cases[] = {
+      {kStmtFault, "layaug", 1, 11, 1, 10, "Index '11' of dimension 1 of array 'layaug' above upper bound of 10"},
+      {kStmtStop, "surfelev", 2, 0, 1, 180, "Index '0' of dimension 2 of array 'surfelev' below lower bound of 1"},
+  };
+  for (const Case& c : cases) {
+    auto r = run_in(dir, {"p.par"}, [&](ProgramFrame&) {
+      check_bounds(c.statement, c.array, c.dimension, c.index, c.lower, c.upper);
+    });
+    EXPECT_EQ(r.status, 2) << c.array;
+    EXPECT_EQ(r.err, at_line(c.statement, "Ostrelly") + "Error: " + c.cause + "\n");
+  }
 }
 
 TEST(Open, UntouchedOutputKeepsItsContentAndMissingInputIsCreatedEmpty) {
