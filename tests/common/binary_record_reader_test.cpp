@@ -324,9 +324,10 @@ TEST(BinaryRecord, LastRecordWithoutItsTrailingLengthIsReadWithoutComplaint) {
   Grid<double> g("ch");
   read_grid_record(f.reader(), g);
   EXPECT_TRUE(holds_cells(g));
-  Fault fault = fault_of([&] { f.reader().begin_record(9); });
+  constexpr int kStmtNext = 9;
+  Fault fault = fault_of([&] { f.reader().begin_record(kStmtNext); });
   EXPECT_EQ(fault.cause, kBinaryEndOfFile);
-  EXPECT_EQ(fault.statement, 9);
+  EXPECT_EQ(fault.statement, kStmtNext);
 }
 
 TEST(BinaryRecord, LeadingLengthOfMinus2To31IsAFrameOf2To31Bytes) {

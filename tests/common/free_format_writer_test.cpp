@@ -139,12 +139,13 @@ TEST_F(FreeFormatRecords, SinglePrecisionValuesAndArrays) {
 
 // A channel that may only be read: the write faults and nothing of it stays.
 TEST_F(FreeFormatRecords, WriteToAReadOnlyChannelFaultsAndLeavesNothing) {
+  constexpr int kStmtWrite = 41;
   Channel& ch = output(Access::ReadOnly);
   try {
-    write_free_format(ch, 41, "new", std::int32_t{1});
+    write_free_format(ch, kStmtWrite, "new", std::int32_t{1});
     FAIL() << "no fault";
   } catch (const Fault& f) {
-    EXPECT_EQ(f.statement, 41);
+    EXPECT_EQ(f.statement, kStmtWrite);
     EXPECT_EQ(f.unit, 22);
     EXPECT_EQ(f.file, "out.txt");
     EXPECT_EQ(f.cause, "Cannot write to file opened for READ");
