@@ -99,33 +99,39 @@ struct BudgetHeader {
 // The record's statement is set by begin_record; the helpers below set one of
 // their own before each later call, so that a fault's statement tells which call
 // met it.
+enum Stmt : int {
+  kHeaderBegin = 1, kHeaderKstp, kHeaderKper, kHeaderText, kHeaderNcol, kHeaderNrow, kHeaderNlay, kHeaderEnd,
+  kArrayBegin = 11, kArrayRead, kArrayEnd,
+  kMarkerBegin = 21, kMarkerRead, kMarkerEnd,
+};
+
 BudgetHeader read_budget_header(BinaryRecordReader& r) {
   BudgetHeader h;
   auto at = [&](int statement) { r.channel().set_statement(statement); };
-  r.begin_record(1);
-  at(2), h.kstp = r.read_int32();
-  at(3), h.kper = r.read_int32();
-  at(4), r.read_text(h.text);
-  at(5), h.ncol = r.read_int32();
-  at(6), h.nrow = r.read_int32();
-  at(7), h.nlay = r.read_int32();
-  at(8), r.end_record();
+  r.begin_record(kHeaderBegin);
+  at(kHeaderKstp), h.kstp = r.read_int32();
+  at(kHeaderKper), h.kper = r.read_int32();
+  at(kHeaderText), r.read_text(h.text);
+  at(kHeaderNcol), h.ncol = r.read_int32();
+  at(kHeaderNrow), h.nrow = r.read_int32();
+  at(kHeaderNlay), h.nlay = r.read_int32();
+  at(kHeaderEnd), r.end_record();
   return h;
 }
 
 void read_grid_record(BinaryRecordReader& r, Grid<double>& g) {
-  r.begin_record(11);
-  r.channel().set_statement(12);
+  r.begin_record(kArrayBegin);
+  r.channel().set_statement(kArrayRead);
   r.read_grid(g);
-  r.channel().set_statement(13);
+  r.channel().set_statement(kArrayEnd);
   r.end_record();
 }
 
 std::int32_t read_marker(BinaryRecordReader& r) {
-  r.begin_record(21);
-  r.channel().set_statement(22);
+  r.begin_record(kMarkerBegin);
+  r.channel().set_statement(kMarkerRead);
   std::int32_t v = r.read_int32();
-  r.channel().set_statement(23);
+  r.channel().set_statement(kMarkerEnd);
   r.end_record();
   return v;
 }
@@ -249,7 +255,9 @@ TEST(BinaryRecord, FrameBoundaryInsideAnItem) {
 
 TEST(BinaryRecord, FaultCauses) {
   using Action = std::function<void(BinaryRecordReader&)>;
-  auto begin = [](BinaryRecordReader& r) { r.begin_record(31); };
+  constexpr int kStmtBegin = 31;
+  constexpr int kStmtSkip = 41;
+  auto begin = [](BinaryRecordReader& r) { r.begin_record(kStmtBegin); };
   auto header = [](BinaryRecordReader& r) { read_budget_header(r); };
   auto grid = [](BinaryRecordReader& r) {
     Grid<double> g("well");
@@ -268,42 +276,40 @@ TEST(BinaryRecord, FaultCauses) {
     int statement;
     std::string_view cause;
   } cases[] = {
-      {"empty file", "", begin, 31, kBinaryEndOfFile},
-      {"one byte", "\x24", begin, 31, kBinaryCorruptFile},
-      {"two bytes", std::string("\x24\x00", 2), begin, 31, kBinaryCorruptFile},
-      {"three bytes", std::string("\x24\x00\x00", 3), begin, 31, kBinaryCorruptFile},
-      {"leading length 0", record(""), header, 2, kBinaryPastEndOfRecord},
-      {"header short of its last field", record(budget_header(1, 1, "x").substr(0, 32)), header, 7,
+      {"empty file", "", begin, kStmtBegin, kBinaryEndOfFile},
+      {"one byte", "\x24", begin, kStmtBegin, kBinaryCorruptFile},
+      {"two bytes", std::string("\x24\x00", 2), begin, kStmtBegin, kBinaryCorruptFile},
+      {"three bytes", std::string("\x24\x00\x00", 3), begin, kStmtBegin, kBinaryCorruptFile},
+      {"leading length 0", record(""), header, kHeaderKstp, kBinaryPastEndOfRecord},
+      {"header short of its last field", record(budget_header(1, 1, "x").substr(0, 32)), header, kHeaderNlay,
        kBinaryPastEndOfRecord},
-      {"single-precision array", hdr + record(std::string(241200, '\0')), header_then_grid, 12,
+      {"single-precision array", hdr + record(std::string(241200, '\0')), header_then_grid, kArrayRead,
        kBinaryPastEndOfRecord},
       {"file ends inside the array", hdr + int32_image(482400) + std::string(1000, '\0'),
-       header_then_grid, 12, kBinaryStructureCorrupted},
-      {"file ends inside an integer", int32_image(36) + std::string(6, '\0'), header, 3,
+       header_then_grid, kArrayRead, kBinaryStructureCorrupted},
+      {"file ends inside an integer", int32_image(36) + std::string(6, '\0'), header, kHeaderKper,
        kBinaryStructureCorrupted},
-      {"continuation frame missing", frame(std::string(4, '\0'), true), header, 3, kBinaryEndOfFile},
+      {"continuation frame missing", frame(std::string(4, '\0'), true), header, kHeaderKper, kBinaryEndOfFile},
       {"continuation frame of two bytes", frame(std::string(4, '\0'), true) + std::string(2, '\0'),
-       header, 3, kBinaryCorruptFile},
+       header, kHeaderKper, kBinaryCorruptFile},
       {"continued record ends in a last frame too soon",
-       frame(std::string(4, '\0'), true) + frame(std::string(4, '\0')), header, 4,
+       frame(std::string(4, '\0'), true) + frame(std::string(4, '\0')), header, kHeaderText,
        kBinaryPastEndOfRecord},
       {"the next pair missing after the last", hdr + record(grid_of_cells()), [&](BinaryRecordReader& r) {
          header_then_grid(r);
          read_budget_header(r);
-       },
-       1, kBinaryEndOfFile},
-      {"array record missing", hdr, header_then_grid, 11, kBinaryEndOfFile},
+       }, kHeaderBegin, kBinaryEndOfFile},
+      {"array record missing", hdr, header_then_grid, kArrayBegin, kBinaryEndOfFile},
       {"skipped frames of a continued record missing", frame(std::string(40, '\0'), true),
        [](BinaryRecordReader& r) {
-         r.begin_record(1);
+         r.begin_record(kHeaderBegin);
          r.read_int32();
-         r.channel().set_statement(41);
+         r.channel().set_statement(kStmtSkip);
          r.end_record();
-       },
-       41, kBinaryEndOfFile},
+       }, kStmtSkip, kBinaryEndOfFile},
       {"array record one byte short", hdr + record(std::string(kGridBytes - 1, '\0')),
-       header_then_grid, 12, kBinaryPastEndOfRecord},
-      {"header read as an array", hdr + record(grid_of_cells()), grid, 12, kBinaryPastEndOfRecord},
+       header_then_grid, kArrayRead, kBinaryPastEndOfRecord},
+      {"header read as an array", hdr + record(grid_of_cells()), grid, kArrayRead, kBinaryPastEndOfRecord},
   };
   for (const auto& c : cases) {
     BinaryFile f(c.file);
