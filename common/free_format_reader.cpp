@@ -56,7 +56,7 @@ void store_text(const ItemRef& it, std::uint32_t element, const char* s, std::si
 class GeneralRead {
  public:
   GeneralRead(Channel& channel, std::span<const ItemRef> items)
-      : ch_(channel), in_(channel.input()), items_(items) {}
+      : ch_(channel), items_(items) {}
 
   // Reads from `from` to the last item, then ends the read. With
   // `separator_pending`, the channel stands directly after the value of the item
@@ -98,8 +98,9 @@ class GeneralRead {
   [[noreturn]] void end_of_file() { fault("End of file"); }
   std::string item() const { return std::to_string(number_); }
 
+  InputBuffer& in() { return ch_.input(); }
+
   Channel& ch_;
-  InputBuffer& in_;
   std::span<const ItemRef> items_;
 
   // Read state.
@@ -125,18 +126,18 @@ class GeneralRead {
 };
 
 int GeneralRead::peek() {
-  if (in_.next() == in_.limit() && !in_.refill()) return kEof;
-  unsigned char c = static_cast<unsigned char>(*in_.next());
+  if (in().next() == in().limit() && !in().refill()) return kEof;
+  unsigned char c = static_cast<unsigned char>(*in().next());
   if (c == '\n') return kLineEnd;
   if (c == '\r') {
-    if (in_.next() + 1 == in_.limit() && !in_.fill_more()) return '\r';
-    if (in_.next()[1] == '\n') return kLineEnd;
+    if (in().next() + 1 == in().limit() && !in().fill_more()) return '\r';
+    if (in().next()[1] == '\n') return kLineEnd;
   }
   return c;
 }
 
 void GeneralRead::take(int s) {
-  in_.advance((s == kLineEnd && *in_.next() == '\r') ? 2 : 1);
+  in().advance((s == kLineEnd && *in().next() == '\r') ? 2 : 1);
   line_end_taken_ = s == kLineEnd;
 }
 
@@ -222,13 +223,13 @@ void GeneralRead::end_read() {
   if (line_end_taken_) return;
   // The rest of the line, up to and including its line feed.
   for (;;) {
-    if (in_.next() == in_.limit() && !in_.refill()) return;
-    const void* nl = std::memchr(in_.next(), '\n', static_cast<std::size_t>(in_.limit() - in_.next()));
+    if (in().next() == in().limit() && !in().refill()) return;
+    const void* nl = std::memchr(in().next(), '\n', static_cast<std::size_t>(in().limit() - in().next()));
     if (nl != nullptr) {
-      in_.advance_to(static_cast<const char*>(nl) + 1);
+      in().advance_to(static_cast<const char*>(nl) + 1);
       return;
     }
-    in_.advance_to(in_.limit());
+    in().advance_to(in().limit());
   }
 }
 
