@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -124,6 +125,17 @@ std::vector<std::string> line_cases(std::size_t n) {
   };
 }
 
+// Runs a read; false when it faulted with "End of file".
+bool try_read(const std::function<void()>& read) {
+  try {
+    read();
+    return true;
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.cause, "End of file");
+    return false;
+  }
+}
+
 // One line that fills exactly `size` characters with its LF: what lies before
 // the boundary costs one read.
 std::string filler(std::size_t size) { return size == 0 ? "" : std::string(size - 1, 'F') + "\n"; }
@@ -136,6 +148,32 @@ TEST(WholeLine, ReadsAsTheWholeLineRecordFormatRead) {
     for (const std::string& line : line_cases(n)) all += line;
     write_file(path, all + "tail\n" + all);
     expect_same_reads(path, n, "all cases in one file, n " + std::to_string(n));
+  }
+}
+
+// The read into a text variable gives the record format's variable, blank-filled,
+// also where the first characters of a long line were kept aside in the variable
+// itself (a line that runs past the buffered input).
+TEST(WholeLine, IntoATextVariableAsTheRecordFormatRead) {
+  TempDir dir;
+  const auto path = dir / "lines.txt";
+  std::string all;
+  for (const std::string& line : line_cases(8)) all += line;
+  for (const std::string& before : {std::string(), filler(kFirstBlock - 3)}) {
+    write_file(path, before + all + letters(kFirstBlock) + "\n" + all);
+    auto a = open_input(path);
+    auto b = open_input(path);
+    static const RecordFormat whole_line("(a)");
+    for (int record = 1;; ++record) {
+      SCOPED_TRACE("record " + std::to_string(record));
+      Text<8> x("????????"), y("????????");
+      const bool x_read = try_read([&] { common::read_line(*a, kStmt, x); });
+      const bool y_read = try_read([&] { read_formatted(*b, kStmt, whole_line, y); });
+      ASSERT_EQ(x_read, y_read);
+      if (!x_read) break;
+      ASSERT_EQ(x.view(), y.view());
+      ASSERT_EQ(a->input().offset(), b->input().offset());
+    }
   }
 }
 
