@@ -45,10 +45,10 @@ class Rng {
   // Uniform in [0, 1).
   double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
   double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-  // Uniform integer in [lo, hi].
+  // Uniform integer in [lo, hi]; the span is taken in 64 bits, so any two ints do.
   int between(int lo, int hi) {
-    std::uint64_t span = static_cast<std::uint64_t>(hi - lo) + 1;
-    return lo + static_cast<int>(next() % span);
+    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1;
+    return static_cast<int>(lo + static_cast<std::int64_t>(next() % span));
   }
   bool chance(double p) { return uniform() < p; }
   // In [lo, hi], skewed towards lo: many small values and a few large ones, the

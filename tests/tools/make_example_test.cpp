@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -486,6 +487,32 @@ TEST(ExampleOutput, TimeStepsCountTheModelsPeriodsAndDays) {
   ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(steps[2].kper, 1);
   EXPECT_DOUBLE_EQ(steps[2].pertim, 30.4375);
+}
+
+}  // namespace
+
+namespace {
+
+// The one random generator of the project: draws stay within any range of ints,
+// the widest included, and reach both ends of a narrow one.
+TEST(Random, BetweenStaysWithinAnyRangeOfInts) {
+  example::Rng rng(17, example::Stream::fixtures);
+  struct Range {
+    int lo, hi;
+  } ranges[] = {{5, 5}, {-3, 3}, {INT_MIN, INT_MAX}, {INT_MIN, 0}, {-1, INT_MAX}};
+  for (const Range& r : ranges) {
+    bool low = false, high = false;
+    for (int i = 0; i < 20000; ++i) {
+      const int v = rng.between(r.lo, r.hi);
+      ASSERT_GE(v, r.lo);
+      ASSERT_LE(v, r.hi);
+      low |= v == r.lo;
+      high |= v == r.hi;
+    }
+    if (static_cast<long long>(r.hi) - r.lo < 10) {
+      EXPECT_TRUE(low && high) << r.lo << " " << r.hi;
+    }
+  }
 }
 
 }  // namespace
