@@ -11,21 +11,22 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
+#include <optional>
 #include <string>
 
+#include "common/grid.h"
 #include "fuzz/support/fuzz_channel.h"
 #include "fuzz/support/record_model.h"
 #include "fuzz/support/sandbox.h"
+#include "results/model_files.h"
 #include "results/results_parameters.h"
 #include "results/results_program.h"
-#include "results/results_state.h"
+#include "results/variant.h"
 #include "results/zone_budget.h"
 #include "results/zone_mask.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const auto variant = (data[0] & 1) ? results::Variant::Pelvarro : results::Variant::Pelmark;
   auto files = fuzz_support::parts(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), 2);
   std::string& par = files[0];
 
@@ -49,23 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       mask_name != "." && mask_name != "..")
     box.write(mask_name, files[1]);
 
-  // A fresh state every case, in the same memory: five megabytes mapped anew each
+  // The mask's zones in the same memory every case: the grid mapped anew each
   // time would cost more than the case.
-  alignas(results::ResultsState) static unsigned char memory[sizeof(results::ResultsState)];
-  struct Destroy {
-    void operator()(results::ResultsState* p) const { p->~ResultsState(); }
-  };
-  const std::unique_ptr<results::ResultsState, Destroy> s(new (memory) results::ResultsState(variant));
-  const char* program = variant == results::Variant::Pelmark ? "Pelmark" : "Pelvarro";
+  static const auto ibound = std::make_unique<common::Grid<std::int32_t>>("ibound");
+  static const results::Pelmark pelmark;
+  static const results::Pelvarro pelvarro;
+  const results::Variant& variant = (data[0] & 1) ? static_cast<const results::Variant&>(pelvarro) : pelmark;
+  const char* program = (data[0] & 1) ? "Pelvarro" : "Pelmark";
+  std::optional<results::ModelFiles> model_files;
   const auto run = fuzz_support::run_case(program, results::kStartupProfile, [&](common::ProgramFrame& f) {
-    results::read_results_parameters(f, *s);
-    results::read_zone_mask(f, *s);
-    results::list_zone1_cells(*s);
-    results::open_budget_summary(f, *s);
+    // As the run goes until its time steps.
+    model_files.emplace(f, variant.has_head_file());
+    const results::ResultsParameters par = results::read_results_parameters(f, *model_files);
+    results::read_zone_mask(f, par.mask_name, *ibound);
+    const results::ZoneBudget zone_budget(*ibound);
+    if (par.budget) results::write_summary_header(model_files->open_summary());
   });
   if (run.status == 0) {
     // The outputs' header records, when they were written.
-    for (const auto* name : {&s->names.hydrograph, &s->names.summary}) {
+    for (const auto* name : {&model_files->names().hydrograph, &model_files->names().summary}) {
       const std::string n(name->trimmed());
       if (!n.empty() && n.find('\0') == std::string::npos) fuzz_support::check_records(n, box.read(n));
     }

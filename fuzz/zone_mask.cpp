@@ -14,7 +14,6 @@
 #include "fuzz/support/record_model.h"
 #include "fuzz/support/sandbox.h"
 #include "results/results_program.h"
-#include "results/results_state.h"
 #include "results/statements.h"
 #include "results/zone_mask.h"
 
@@ -60,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.skip_rest_of_line();
   }
 
-  static std::unique_ptr<results::ResultsState> s = results::make_results_state(results::Variant::Pelmark);
-  s->ibound.fill(kUnset);
-  s->mask_name = common::Text<80>("mask");
-  const auto run = fuzz_support::run_case("Pelmark", results::kStartupProfile,
-                                          [&](common::ProgramFrame& f) { results::read_zone_mask(f, *s); });
+  static const auto ibound = std::make_unique<common::Grid<std::int32_t>>("ibound");
+  ibound->fill(kUnset);
+  const auto run = fuzz_support::run_case("Pelmark", results::kStartupProfile, [&](common::ProgramFrame& f) {
+    results::read_zone_mask(f, common::Text<80>("mask"), *ibound);
+  });
   const std::string report =
       cause.empty() ? ""
                     : "At line " + std::to_string(results::stmt::kReadMaskRow) +
@@ -75,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // keeps the columns before the bad character.
   for (int r = 1; r <= common::kGridRows; ++r)
     for (int c = 1; c <= common::kGridColumns; ++c)
-      if ((*want)(c, r) != kUnset && s->ibound(c, r) != (*want)(c, r))
+      if ((*want)(c, r) != kUnset && (*ibound)(c, r) != (*want)(c, r))
         finding("the mask " + c_literal(mask) + ": zone of column " + std::to_string(c) + ", row " +
-                std::to_string(r) + " is " + std::to_string(s->ibound(c, r)) + ", expected " +
+                std::to_string(r) + " is " + std::to_string((*ibound)(c, r)) + ", expected " +
                 std::to_string((*want)(c, r)));
   return 0;
 }

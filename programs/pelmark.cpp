@@ -5,7 +5,6 @@
 
 int main(int argc, char** argv) {
   common::ProgramFrame frame("Pelmark", results::kStartupProfile);
-  return common::run_program(frame, argc, argv, [](common::ProgramFrame& f) {
-    results::run_results(f, results::Variant::Pelmark);
-  });
+  return common::run_program(frame, argc, argv,
+                             [](common::ProgramFrame& f) { results::run_results(f, results::Pelmark{}); });
 }

@@ -5,7 +5,6 @@
 
 int main(int argc, char** argv) {
   common::ProgramFrame frame("Pelvarro", results::kStartupProfile);
-  return common::run_program(frame, argc, argv, [](common::ProgramFrame& f) {
-    results::run_results(f, results::Variant::Pelvarro);
-  });
+  return common::run_program(frame, argc, argv,
+                             [](common::ProgramFrame& f) { results::run_results(f, results::Pelvarro{}); });
 }

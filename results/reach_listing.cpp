@@ -2,19 +2,20 @@
 
 #include "common/free_format_reader.h"
 #include "common/record_format.h"
+#include "common/text.h"
 #include "results/statements.h"
 
 namespace results {
 
-void read_reach_listing_step(common::Channel& listing, common::Channel& console, ResultsState& s) {
+void read_reach_listing_step(common::Channel& listing, common::Channel* echo, ReachTable& r) {
   constexpr common::FormatView kHeaderFormat = common::fixed_format<"(A128)">;
   constexpr common::FormatView kEchoFormat = common::fixed_format<"(1x,A128)">;
+  // Holds one header line at a time; nothing in these lines is interpreted.
+  common::Text<160> listing_header;
   for (int line = 0; line < 8; ++line) {
-    common::read_formatted(listing, stmt::kReadListingHeader, kHeaderFormat, s.listing_header);
-    if (s.iyr == common::kFirstYear)
-      common::write_formatted(console, stmt::kEchoListingHeader, kEchoFormat, s.listing_header);
+    common::read_formatted(listing, stmt::kReadListingHeader, kHeaderFormat, listing_header);
+    if (echo != nullptr) common::write_formatted(*echo, stmt::kEchoListingHeader, kEchoFormat, listing_header);
   }
-  ReachTable& r = s.reaches;
   for (int k = 0; k < kReaches; ++k) {
     // The line's values pass through two small arrays, so that the read has three
     // items instead of twelve; a value that the read leaves unchanged (a null

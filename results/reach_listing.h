@@ -3,12 +3,12 @@
 // 16 values for each of the 5705 reaches.
 
 #include "common/channel.h"
-#include "results/results_state.h"
+#include "results/time_step.h"
 
 namespace results {
 
-// Reads one time step into the reach table. While the year is 1939 each header
-// line is echoed on the console.
-void read_reach_listing_step(common::Channel& listing, common::Channel& console, ResultsState& s);
+// Reads one time step into the reach table. With an echo channel, each header line
+// is written to it as it is read.
+void read_reach_listing_step(common::Channel& listing, common::Channel* echo, ReachTable& r);
 
 }  // namespace results

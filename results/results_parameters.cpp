@@ -1,8 +1,5 @@
 #include "results/results_parameters.h"
 
-#include <string>
-
-#include "common/binary_record_reader.h"
 #include "common/fault.h"
 #include "common/free_format_reader.h"
 #include "common/free_format_writer.h"
@@ -16,33 +13,10 @@ using common::Text;
 
 namespace {
 
-void build_names(ResultsState& s) {
-  s.names.heads = model_file_name(s.case_name, ".hds");
-  s.names.listing = model_file_name(s.case_name, ".sbd");
-  s.names.well = model_file_name(s.case_name, ".wbd");
-  s.names.recharge = model_file_name(s.case_name, ".rbd");
-  s.names.et = model_file_name(s.case_name, ".ebd");
-  s.names.cell_budget = model_file_name(s.case_name, ".cbb");
-  s.names.hydrograph = model_file_name(s.case_name, ".hdo");
-  s.names.summary = model_file_name(s.case_name, ".bgt");
-}
-
-void open_budget_files(common::ProgramFrame& frame, ResultsState& s) {
-  s.well_file = common::open_binary(frame, stmt::kOpenWellBudget, kWellUnit, s.names.well.trimmed());
-  s.recharge_file =
-      common::open_binary(frame, stmt::kOpenRechargeBudget, kRechargeUnit, s.names.recharge.trimmed());
-  s.et_file = common::open_binary(frame, stmt::kOpenEtBudget, kEtUnit, s.names.et.trimmed());
-  s.cell_budget_file =
-      common::open_binary(frame, stmt::kOpenCellBudget, kCellBudgetUnit, s.names.cell_budget.trimmed());
-}
-
 // Point i (1-based): its type is read alone, the line stepped back, then the whole
 // point read again by its type.
-void read_point(common::ProgramFrame& frame, ResultsState& s, int i) {
+void read_point(common::Channel& in, common::Channel& console, PointTable& p, int i) {
   common::check_bounds(stmt::kPointIndex, "arr", 1, i, 1, kMaxPoints);
-  common::Channel& in = frame.channel(kParameterUnit);
-  common::Channel& console = frame.console();
-  PointTable& p = s.points;
   const std::size_t e = static_cast<std::size_t>(i - 1);
   const std::int32_t number = i;
 
@@ -70,53 +44,39 @@ void read_point(common::ProgramFrame& frame, ResultsState& s, int i) {
 
 }  // namespace
 
-Text<80> model_file_name(const Text<80>& case_name, std::string_view extension) {
-  std::string name(case_name.trimmed());
-  name += extension;
-  return Text<80>(name);
-}
-
-void read_results_parameters(common::ProgramFrame& frame, ResultsState& s) {
+ResultsParameters read_results_parameters(common::ProgramFrame& frame, ModelFiles& files) {
   common::Channel& in = frame.channel(kParameterUnit);
   common::Channel& console = frame.console();
+  ResultsParameters p;
 
-  common::read_line(in, stmt::kReadCaseName, s.case_name);
-  common::write_free_format(console, stmt::kEchoCaseName, "Scenario casename: ", s.case_name.trimmed());
+  common::read_line(in, stmt::kReadCaseName, p.case_name);
+  common::write_free_format(console, stmt::kEchoCaseName, "Scenario casename: ", p.case_name.trimmed());
 
-  common::read_line(in, stmt::kReadBudgetSwitch, s.budget_switch);
-  s.budget = s.budget_switch.view() == "BUDGET";
-
-  build_names(s);
-  frame.open(stmt::kOpenListing, kListingUnit, s.names.listing.trimmed(), common::OpenMode::Default,
-             common::Use::Input);
-  if (s.budget) open_budget_files(frame, s);
+  common::read_line(in, stmt::kReadBudgetSwitch, p.budget_switch);
+  p.budget = p.budget_switch.view() == "BUDGET";
+  files.open_inputs(p.case_name, p.budget);
 
   common::write_free_format(console, stmt::kPromptMaskName, "Mask filename: ");
-  common::read_line(in, stmt::kReadMaskName, s.mask_name);
-  common::write_free_format(console, stmt::kEchoMaskName, "Mask filename = ", s.mask_name.trimmed());
+  common::read_line(in, stmt::kReadMaskName, p.mask_name);
+  common::write_free_format(console, stmt::kEchoMaskName, "Mask filename = ", p.mask_name.trimmed());
 
   common::write_free_format(console, stmt::kPromptYears, "First and last calendar year: ");
-  common::read_free_format(in, stmt::kReadYears, s.iyr1, s.iyr2);
-  common::write_free_format(console, stmt::kEchoYears, "read output from ", s.iyr1, " to ", s.iyr2);
-
-  s.points = PointTable{};
-  if (s.variant == Variant::Pelvarro) s.heads.fill(0.0);
+  common::read_free_format(in, stmt::kReadYears, p.iyr1, p.iyr2);
+  common::write_free_format(console, stmt::kEchoYears, "read output from ", p.iyr1, " to ", p.iyr2);
 
   // The one read whose failure is not a fault: no points, and the run goes on.
   std::int32_t nhyd = 0;
   if (!common::try_read_free_format(in, stmt::kReadPointCount, nhyd)) nhyd = 0;
-  s.nhyd = nhyd;
+  p.nhyd = nhyd;
 
-  if (s.nhyd >= 1) {
-    if (s.variant == Variant::Pelmark)
-      s.head_file = common::open_binary(frame, stmt::kOpenHeads, kHeadUnit, s.names.heads.trimmed());
-    frame.open(stmt::kOpenHydrograph, kHydrographUnit, s.names.hydrograph.trimmed(),
-               common::OpenMode::Default, common::Use::Output);
-    for (int i = 1; i <= s.nhyd; ++i) read_point(frame, s, i);
-    write_hydrograph_header(frame.channel(kHydrographUnit), s);
+  if (p.nhyd >= 1) {
+    common::Channel& hydrograph = files.open_point_outputs();
+    for (int i = 1; i <= p.nhyd; ++i) read_point(in, console, p.points, i);
+    write_hydrograph_header(hydrograph, p.points, p.nhyd);
   }
 
   frame.close(stmt::kCloseParameters, kParameterUnit);
+  return p;
 }
 
 }  // namespace results

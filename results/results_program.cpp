@@ -1,5 +1,10 @@
 #include "results/results_program.h"
 
+#include <cstdint>
+#include <memory>
+
+#include "common/grid.h"
+#include "results/model_files.h"
 #include "results/results_parameters.h"
 #include "results/time_step_driver.h"
 #include "results/zone_budget.h"
@@ -7,15 +12,19 @@
 
 namespace results {
 
-void run_results(common::ProgramFrame& frame, Variant variant) {
-  std::unique_ptr<ResultsState> state = make_results_state(variant);
-  ResultsState& s = *state;
-  read_results_parameters(frame, s);
-  read_zone_mask(frame, s);
-  list_zone1_cells(s);
-  open_budget_summary(frame, s);
-  run_time_steps(frame, s);
-  close_model_files(frame, s);
+void run_results(common::ProgramFrame& frame, const Variant& variant) {
+  // Opens the files named after the case at their places in the phases below and
+  // closes them at the end.
+  ModelFiles files(frame, variant.has_head_file());
+  const ResultsParameters par = read_results_parameters(frame, files);
+
+  const auto ibound = std::make_unique<common::Grid<std::int32_t>>("ibound");
+  read_zone_mask(frame, par.mask_name, *ibound);
+  const ZoneBudget zone_budget(*ibound);
+  if (par.budget) write_summary_header(files.open_summary());
+
+  run_time_steps(frame.console(), par, variant, zone_budget, files);
+  files.close();
 }
 
 }  // namespace results

@@ -2,12 +2,18 @@
 // The zone mask: 180 lines of 335 one-digit zone codes, line r being row r and
 // character c column c, read into ibound.
 
+#include <cstdint>
+
+#include "common/grid.h"
 #include "common/program_frame.h"
-#include "results/results_state.h"
+#include "common/text.h"
 
 namespace results {
 
-// Opens the mask on channel 22, reads its 180 rows and closes it.
-void read_zone_mask(common::ProgramFrame& frame, ResultsState& s);
+inline constexpr int kMaskUnit = 22;
+
+// Opens the mask on channel 22, reads its 180 rows into ibound and closes it.
+void read_zone_mask(common::ProgramFrame& frame, const common::Text<80>& mask_name,
+                    common::Grid<std::int32_t>& ibound);
 
 }  // namespace results

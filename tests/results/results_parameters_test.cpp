@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "results/results_parameters.h"
-#include "results/results_state.h"
+#include "results/model_files.h"
 #include "tests/common/pipe_like_files.h"
 #include "tests/results/results_case.h"
 #include "tests/support/program_runner.h"
@@ -345,12 +345,12 @@ TEST(ResultsParameters, FailedStepBackIsAFaultOnChannelOne) {
   p.points = {"HD 1 2 3 W1" + std::string(common::InputBuffer::kKeepLimit + 10000, ' ')};
   write_case(dir, p);
   auto c = run_in_process(dir, "Pelmark", [](common::ProgramFrame& frame) {
-    auto s = results::make_results_state(results::Variant::Pelmark);
     // The point line is longer than a channel keeps of it, and the file cannot be
     // read again: the step back needs the file, and fails.
     static testing_support::PipeLikeFiles failing(EIO);
     frame.channel(results::kParameterUnit).set_file_access(failing);
-    results::read_results_parameters(frame, *s);
+    results::ModelFiles files(frame, true);
+    results::read_results_parameters(frame, files);
   });
   EXPECT_EQ(c.status, 2);
   EXPECT_EQ(c.err, "At line 120 of file Pelmark (unit = 1, file = 'results.par')\nError: " +

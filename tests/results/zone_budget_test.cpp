@@ -1,5 +1,5 @@
 // The zone budget: the yearly acre-foot sums of zone 1 and the annual budget
-// summary, on the state directly for whole years and end to end for 1939.
+// summary, on the arrays directly for whole years and end to end for 1939.
 
 #include "results/zone_budget.h"
 
@@ -17,7 +17,8 @@
 
 #include "common/channel.h"
 #include "common/fault.h"
-#include "results/results_state.h"
+#include "results/model_files.h"
+#include "results/time_step.h"
 #include "tests/results/results_case.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -25,36 +26,44 @@
 namespace {
 
 using namespace results_testing;
-using results::ResultsState;
+using common::Grid;
+using results::TimeStep;
+using results::YearSums;
+using results::ZoneBudget;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-// The year line that end_of_year writes after `steps` equal time steps of the state.
-std::string year_line(ResultsState& s, int steps, int iyr) {
+// The arrays a zone budget reads: the mask and one time step, every value 0 and
+// every reach in cell (1, 1), outside zone 1 unless a test puts it there.
+struct Budget {
+  std::unique_ptr<Grid<std::int32_t>> ibound = std::make_unique<Grid<std::int32_t>>("ibound");
+  std::unique_ptr<TimeStep> step = std::make_unique<TimeStep>();
+  Budget() {
+    step->reaches.srow.fill(1);
+    step->reaches.scol.fill(1);
+  }
+  // The year's sums after `steps` equal time steps.
+  YearSums sums_after(int steps) const {
+    const ZoneBudget budget(*ibound);
+    YearSums sums{};
+    for (int i = 0; i < steps; ++i) budget.add_time_step(*step, sums);
+    return sums;
+  }
+};
+
+// The year line written after `steps` equal time steps.
+std::string year_line(const Budget& b, int steps, int iyr) {
   TempDir dir;
   const std::string path = (dir / "summary.bgt").string();
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   common::Channel out(results::kSummaryUnit, fd, path, common::Access::ReadWrite,
                       common::RecordKind::Text, false, true);
-  results::list_zone1_cells(s);
-  results::start_of_year(s);
-  for (int i = 0; i < steps; ++i) results::add_time_step(s);
-  s.iyr = iyr;
-  results::end_of_year(out, s);
+  results::write_year_line(out, iyr, b.sums_after(steps));
   out.output().flush(0);
   std::string text = read_file(path);
   EXPECT_EQ(text.size(), 5u + 12u * 14u + 2u);
   return text.substr(0, text.size() - 2);
-}
-
-std::unique_ptr<ResultsState> budget_state() {
-  auto s = results::make_results_state(results::Variant::Pelmark);
-  s->budget = true;
-  // Every reach in cell (1, 1), outside zone 1 unless a test puts it there.
-  s->reaches.srow.fill(1);
-  s->reaches.scol.fill(1);
-  return s;
 }
 
 // Column c (1 to 13) of a year line.
@@ -66,39 +75,38 @@ const std::string kZero = "  0.000000E+00";
 const std::string kNegZero = " -0.000000E+00";
 
 TEST(ZoneBudget, FactorIsTheStoredStepLengthOverAnAcre) {
-  auto s = budget_state();
-  EXPECT_EQ(s->step_length, 10.145833333333334);
-  EXPECT_EQ(s->acre_foot_factor, 2.329162840526477e-04);
+  EXPECT_EQ(results::kStepLength, 10.145833333333334);
+  EXPECT_EQ(results::kAcreFootFactor, 2.329162840526477e-04);
 }
 
 TEST(ZoneBudget, NoZoneOneCellGivesZerosAndNegativeZeroFaces) {
-  auto s = budget_state();
-  s->ibound.fill(2);
-  s->well.fill(5.0);
-  s->rtface.fill(7.0);
-  s->reaches.fis.fill(3.0);
-  const std::string line = year_line(*s, 36, 1941);
+  Budget b;
+  b.ibound->fill(2);
+  b.step->well.fill(5.0);
+  b.step->rtface.fill(7.0);
+  b.step->reaches.fis.fill(3.0);
+  const std::string line = year_line(b, 36, 1941);
   EXPECT_EQ(line, " 1941" + kZero + kZero + kZero + kZero + kNegZero + kNegZero + kZero + kZero +
                       kZero + kZero + kZero + kZero);
 }
 
 TEST(ZoneBudget, OneCellPumpingAnAcreFootPerDay) {
-  auto s = budget_state();
-  s->ibound(17, 9) = 1;
-  s->well(17, 9) = -43560.0;
-  s->well(18, 9) = 1.0e6;  // outside zone 1
-  EXPECT_EQ(column(year_line(*s, 36, 1940), 2), " -3.652500E+02");
-  EXPECT_EQ(s->sums.sumw, -365.2499999999999);
-  EXPECT_EQ(column(year_line(*s, 3, 1939), 2), " -3.043750E+01");
+  Budget b;
+  (*b.ibound)(17, 9) = 1;
+  b.step->well(17, 9) = -43560.0;
+  b.step->well(18, 9) = 1.0e6;  // outside zone 1
+  EXPECT_EQ(column(year_line(b, 36, 1940), 2), " -3.652500E+02");
+  EXPECT_EQ(b.sums_after(36).sumw, -365.2499999999999);
+  EXPECT_EQ(column(year_line(b, 3, 1939), 2), " -3.043750E+01");
 }
 
 TEST(ZoneBudget, RightFaceSubtractsTheCellOneColumnBefore) {
-  auto s = budget_state();
-  s->ibound(1, 1) = 1;
-  s->ibound(2, 1) = 1;
-  s->rtface(1, 1) = 100.0;
-  s->rtface(2, 1) = 300.0;
-  const std::string line = year_line(*s, 36, 1950);
+  Budget b;
+  (*b.ibound)(1, 1) = 1;
+  (*b.ibound)(2, 1) = 1;
+  b.step->rtface(1, 1) = 100.0;
+  b.step->rtface(2, 1) = 300.0;
+  const std::string line = year_line(b, 36, 1950);
   EXPECT_EQ(column(line, 6), " -2.515496E+00");
   EXPECT_EQ(column(line, 7), kNegZero);
   for (int c : {2, 3, 4, 5, 8, 9, 10, 11, 12, 13}) EXPECT_EQ(column(line, c), kZero) << c;
@@ -106,71 +114,66 @@ TEST(ZoneBudget, RightFaceSubtractsTheCellOneColumnBefore) {
 
 TEST(ZoneBudget, FaceTermsTakeTheNeighbourWhateverItsZone) {
   // Zone-1 cell (5, 7); its neighbours one column and one row before are zone 0.
-  auto s = budget_state();
-  s->ibound(5, 7) = 1;
-  s->rtface(5, 7) = 1000.0;
-  s->rtface(4, 7) = 400.0;
-  s->ftface(5, 7) = 50.0;
-  s->ftface(5, 6) = 250.0;
-  results::list_zone1_cells(*s);
-  results::start_of_year(*s);
-  results::add_time_step(*s);
-  const double f = s->acre_foot_factor;
-  EXPECT_EQ(s->sums.sumrtface, (1000.0 - 400.0) * f);
-  EXPECT_EQ(s->sums.sumftface, (50.0 - 250.0) * f);
+  Budget s;
+  (*s.ibound)(5, 7) = 1;
+  s.step->rtface(5, 7) = 1000.0;
+  s.step->rtface(4, 7) = 400.0;
+  s.step->ftface(5, 7) = 50.0;
+  s.step->ftface(5, 6) = 250.0;
+  const double f = results::kAcreFootFactor;
+  const YearSums one = s.sums_after(1);
+  EXPECT_EQ(one.sumrtface, (1000.0 - 400.0) * f);
+  EXPECT_EQ(one.sumftface, (50.0 - 250.0) * f);
 
   // In column 1 and in row 1 the cell's own value is the term.
-  auto t = budget_state();
-  t->ibound(1, 1) = 1;
-  t->rtface(1, 1) = -0.0;
-  t->ftface(1, 1) = 8.0;
-  results::list_zone1_cells(*t);
-  results::start_of_year(*t);
-  results::add_time_step(*t);
-  EXPECT_EQ(t->sums.sumftface, 8.0 * f);
-  EXPECT_EQ(t->sums.sumrtface, 0.0);
+  Budget t;
+  (*t.ibound)(1, 1) = 1;
+  t.step->rtface(1, 1) = -0.0;
+  t.step->ftface(1, 1) = 8.0;
+  const YearSums first = t.sums_after(1);
+  EXPECT_EQ(first.sumftface, 8.0 * f);
+  EXPECT_EQ(first.sumrtface, 0.0);
 }
 
 TEST(ZoneBudget, SumsGrowInTheirFixedOrder) {
   // Magnitudes far apart make the order of the additions show in the last digits.
-  auto s = budget_state();
-  const double f = s->acre_foot_factor;
+  Budget s;
+  const double f = results::kAcreFootFactor;
   std::vector<std::pair<int, int>> cells = {{3, 1}, {335, 1}, {1, 2}, {200, 180}};
   const double values[] = {1.0e17, 3.0, -1.0e17, 5.0};
   for (std::size_t i = 0; i < cells.size(); ++i) {
     auto [c, r] = cells[i];
-    s->ibound(c, r) = 1;
-    s->rech(c, r) = values[i];
-    s->storage(c, r) = values[3 - i];
+    (*s.ibound)(c, r) = 1;
+    s.step->rech(c, r) = values[i];
+    s.step->storage(c, r) = values[3 - i];
   }
   // Reaches 1, 3 and 5705 lie in zone-1 cells, reach 2 in a cell of zone 0.
-  s->reaches.scol[0] = 3;
-  s->reaches.scol[1] = 4;
-  s->reaches.scol[2] = 335;
-  s->reaches.srow[kReaches - 1] = 180;
-  s->reaches.scol[kReaches - 1] = 200;
-  s->reaches.set[0] = 1.0e17;
-  s->reaches.set[1] = 1.0e20;
-  s->reaches.set[2] = 3.0;
-  s->reaches.set[kReaches - 1] = -1.0e17;
-  results::list_zone1_cells(*s);
-  results::start_of_year(*s);
-  results::add_time_step(*s);
+  auto& reaches = s.step->reaches;
+  reaches.scol[0] = 3;
+  reaches.scol[1] = 4;
+  reaches.scol[2] = 335;
+  reaches.srow[kReaches - 1] = 180;
+  reaches.scol[kReaches - 1] = 200;
+  reaches.set[0] = 1.0e17;
+  reaches.set[1] = 1.0e20;
+  reaches.set[2] = 3.0;
+  reaches.set[kReaches - 1] = -1.0e17;
+  const YearSums sums = s.sums_after(1);
   double rech = 0.0, storage = 0.0, set = 0.0;
   for (int i = 0; i < 4; ++i) {
     rech = rech + values[i] * f;
     storage = storage + values[3 - i] * f;
   }
   for (double v : {1.0e17, 3.0, -1.0e17}) set = set + v * f;
-  EXPECT_EQ(s->sums.sumr, rech);
-  EXPECT_EQ(s->sums.sumsto, storage);
-  EXPECT_EQ(s->sums.sumstret, set);
+  EXPECT_EQ(sums.sumr, rech);
+  EXPECT_EQ(sums.sumsto, storage);
+  EXPECT_EQ(sums.sumstret, set);
 }
 
 TEST(ZoneBudget, ReachTermsOfZoneOneCellsAndNonFiniteValues) {
-  auto s = budget_state();
-  s->ibound(10, 20) = 1;
-  auto& r = s->reaches;
+  Budget s;
+  (*s.ibound)(10, 20) = 1;
+  auto& r = s.step->reaches;
   // Two reaches share the zone-1 cell; both count.
   for (int k : {100, 101}) {
     r.scol[k] = 10;
@@ -182,7 +185,7 @@ TEST(ZoneBudget, ReachTermsOfZoneOneCellsAndNonFiniteValues) {
     r.precip[k] = std::numeric_limits<double>::quiet_NaN();
     r.set[k] = 0.5 * 43560.0;
   }
-  const std::string line = year_line(*s, 3, 1939);
+  const std::string line = year_line(s, 3, 1939);
   EXPECT_EQ(column(line, 8), "  6.087500E+01");
   EXPECT_EQ(column(line, 9), " -6.087500E+01");
   EXPECT_EQ(column(line, 10), "  1.217500E+02");
@@ -202,21 +205,21 @@ TEST(ZoneBudget, ReachOutsideTheGridFaultsAfterTheCellPass) {
            {5, 0, "Index '0' of dimension 1 of array 'ibound' below lower bound of 1"},
            {5, 336, "Index '336' of dimension 1 of array 'ibound' above upper bound of 335"},
        }) {
-    auto s = budget_state();
-    s->ibound(1, 1) = 1;
-    s->well(1, 1) = 43560.0;
-    s->reaches.srow[kReaches - 1] = c.row;  // in any zone, even the last reach is looked up
-    s->reaches.scol[kReaches - 1] = c.col;
-    results::list_zone1_cells(*s);
-    results::start_of_year(*s);
+    Budget s;
+    (*s.ibound)(1, 1) = 1;
+    s.step->well(1, 1) = 43560.0;
+    s.step->reaches.srow[kReaches - 1] = c.row;  // in any zone, even the last reach is looked up
+    s.step->reaches.scol[kReaches - 1] = c.col;
+    const ZoneBudget budget(*s.ibound);
+    YearSums sums{};
     try {
-      results::add_time_step(*s);
+      budget.add_time_step(*s.step, sums);
       ADD_FAILURE() << "no fault for " << c.cause;
     } catch (const common::Fault& f) {
       EXPECT_EQ(f.cause, c.cause);
       EXPECT_EQ(f.unit, -1);
     }
-    EXPECT_EQ(s->sums.sumw, 43560.0 * s->acre_foot_factor);
+    EXPECT_EQ(sums.sumw, 43560.0 * results::kAcreFootFactor);
   }
 }
 

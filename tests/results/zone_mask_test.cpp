@@ -2,12 +2,12 @@
 
 #include "results/zone_mask.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "results/results_state.h"
 #include "tests/results/results_case.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -25,14 +25,13 @@ std::vector<std::vector<int>> read_mask(const std::string& mask) {
   write_file(dir / "zones.dat", mask);
   std::vector<std::vector<int>> rows;
   auto c = run_in_process(dir, "Pelmark", [&](common::ProgramFrame& frame) {
-    auto s = results::make_results_state(results::Variant::Pelmark);
-    s->ibound.fill(-1);
-    s->mask_name.assign("zones.dat");
-    results::read_zone_mask(frame, *s);
+    auto ibound = std::make_unique<common::Grid<std::int32_t>>("ibound");
+    ibound->fill(-1);
+    results::read_zone_mask(frame, common::Text<80>("zones.dat"), *ibound);
     EXPECT_FALSE(frame.connected(results::kMaskUnit));
     for (int r = 1; r <= 180; ++r) {
       rows.emplace_back();
-      for (int col = 1; col <= 335; ++col) rows.back().push_back(s->ibound(col, r));
+      for (int col = 1; col <= 335; ++col) rows.back().push_back((*ibound)(col, r));
     }
   });
   EXPECT_EQ(c.status, 0) << c.err;
