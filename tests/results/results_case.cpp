@@ -23,6 +23,16 @@ std::string Parameters::text() const {
 
 std::string zone_mask(const std::function<int(int, int)>& code) { return model_text::zone_mask(code); }
 
+const std::string& zero_mask() {
+  static const std::string mask = zone_mask([](int, int) { return 0; });
+  return mask;
+}
+
+void write_case(const TempDir& dir, const Parameters& p) {
+  write_file(dir / "results.par", p.text());
+  write_file(dir / "zones.dat", zero_mask());
+}
+
 std::string zone_mask_with_zone1(const std::vector<std::pair<int, int>>& cells) {
   return zone_mask([&](int col, int row) {
     for (auto [c, r] : cells)
@@ -142,6 +152,92 @@ std::string padded(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, s.size() < n ? s.size() : n));
   r.resize(n, ' ');
   return r;
+}
+
+std::string point_echo(int i, std::string_view type, int lay, int a, int b, std::string_view label) {
+  return " hydrograph  " + int11(i) + " " + std::string(type) + " " + int11(lay) + " " + int11(a) + " " +
+         int11(b) + " " + padded(label, 20) + "\r\n";
+}
+
+std::string fault_report(std::string_view program, int statement, std::string_view cause) {
+  return "At line " + std::to_string(statement) + " of file " + std::string(program) + "\nError: " +
+         std::string(cause) + "\n";
+}
+
+std::string fault_report(std::string_view program, int statement, int unit, std::string_view file,
+                         std::string_view cause) {
+  return "At line " + std::to_string(statement) + " of file " + std::string(program) + " (unit = " +
+         std::to_string(unit) + ", file = '" + std::string(file) + "')\nError: " + std::string(cause) + "\n";
+}
+
+const std::string kSummaryHeaderLine =
+    " year       pumping      recharge evapotranspir       storage     RightFace     FrontFace"
+    "  FlowintoStrm   FlowToAquif  FlowOutStrms        Runoff        Precip         StrET\r\n";
+
+std::string g24(std::string_view shown) {
+  const bool exponent_form = shown.find('E') != std::string_view::npos;
+  const std::size_t width = exponent_form ? 24 : 20;
+  std::string s(width - shown.size(), ' ');
+  s += shown;
+  if (!exponent_form) s += "    ";
+  return s;
+}
+
+namespace {
+std::string num(long v, int width) {
+  std::string s = std::to_string(v);
+  return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+}
+}  // namespace
+
+std::string hline(int iyr, int imo, int kper, int kstp, std::string_view pertim, std::string_view totim,
+                  const std::vector<std::string>& values) {
+  std::string s = num(iyr, 5) + num(imo, 3) + num(kper, 5) + num(kstp, 5) + g24(pertim) + g24(totim);
+  for (const auto& v : values) s += g24(v);
+  return s;
+}
+
+std::string hydrograph_header(const std::vector<std::string>& headings) {
+  std::string s = " year mo kper kstp" + std::string(18, ' ') + "PERTIM" + std::string(19, ' ') + "TOTIM";
+  for (const auto& h : headings) {
+    s += ' ';
+    s += padded(h, 23);
+  }
+  return s;
+}
+
+std::vector<std::string> lines_of(const std::string& file) {
+  std::vector<std::string> v;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    std::size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) {
+      v.push_back(file.substr(at) + "<no record end>");
+      break;
+    }
+    v.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  return v;
+}
+
+std::string echo_of(std::string_view header_line) {
+  std::string s(1, ' ');
+  s += padded(header_line, 128);
+  s += "\r\n";
+  return s;
+}
+
+std::string echoes_of_step(std::string_view title) {
+  std::string s;
+  for (const auto& h : listing_header_lines(title)) s += echo_of(h);
+  return s;
+}
+
+std::string slash_step() {
+  std::string s(8, '\n');
+  for (int k = 0; k < kReaches; ++k) s += "/\n";
+  return s;
 }
 
 std::string console_start(const Parameters& p, std::string_view parameter_file) {

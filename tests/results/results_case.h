@@ -40,6 +40,11 @@ struct Parameters {
 std::string zone_mask(const std::function<int(int, int)>& code);
 // Every cell zone 0, except the cells listed as zone 1.
 std::string zone_mask_with_zone1(const std::vector<std::pair<int, int>>& cells);
+// Every cell zone 0.
+const std::string& zero_mask();
+
+// Writes the parameter file as "results.par" and zero_mask() as "zones.dat".
+void write_case(const testing_support::TempDir& dir, const Parameters& p);
 
 // One reach line of 16 values, the five discarded values 0.
 struct Reach {
@@ -89,10 +94,44 @@ std::string console_start(const Parameters& p, std::string_view parameter_file =
 // The console line that echoes the first and last year, with its CR LF.
 std::string years_echo(long first, long last);
 
+// A point's echo line with its CR LF: "hydrograph ", the point's number, its type,
+// its three integers (layer, row and column, or layer, reach-table row and reach)
+// and its label.
+std::string point_echo(int i, std::string_view type, int lay, int a, int b, std::string_view label);
+
 // An integer right-aligned in 11 columns, as free-format writing gives it.
 std::string int11(long v);
 // A text cut or blank-padded to n characters.
 std::string padded(std::string_view s, std::size_t n);
+
+// The two lines of a fault report: "At line N of file PROGRAM", for a fault on a
+// file followed by " (unit = U, file = 'NAME')", then "Error: " and the cause.
+std::string fault_report(std::string_view program, int statement, std::string_view cause);
+std::string fault_report(std::string_view program, int statement, int unit, std::string_view file,
+                         std::string_view cause);
+
+// The annual budget summary's header line, with its CR LF.
+extern const std::string kSummaryHeaderLine;
+
+// The hydrograph file. A general number field as the file shows it: a fixed form
+// is right-aligned in 20 columns and followed by 4 blanks, an exponent form fills
+// all 24.
+std::string g24(std::string_view shown);
+// One time-step line (without its record end).
+std::string hline(int iyr, int imo, int kper, int kstp, std::string_view pertim, std::string_view totim,
+                  const std::vector<std::string>& values);
+// The header line for points whose headings (type, "_", label) are given.
+std::string hydrograph_header(const std::vector<std::string>& headings);
+// The records of a file less their CR LF; a last one without it is marked.
+std::vector<std::string> lines_of(const std::string& file);
+
+// The console echo of one listing header line, with its CR LF.
+std::string echo_of(std::string_view header_line);
+// The echoes of the 8 header lines that listing_step writes for a title.
+std::string echoes_of_step(std::string_view title);
+// The shortest step a listing can hold: empty header lines and reach lines that a
+// slash ends at once, keeping every value of the reach table.
+std::string slash_step();
 
 // A run of a frame inside this process, in the directory (which must hold
 // "results.par"), with its console and error stream captured.

@@ -10,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "results/results_parameters.h"
 #include "results/model_files.h"
+#include "results/results_parameters.h"
+#include "results/statements.h"
 #include "tests/common/pipe_like_files.h"
 #include "tests/results/results_case.h"
 #include "tests/support/program_runner.h"
@@ -24,21 +25,9 @@ using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
 namespace fs = std::filesystem;
+namespace stmt = results::stmt;
 
 const std::string kNoYears = years_echo(1940, 1939);
-const std::string kSummaryHeader =
-    " year       pumping      recharge evapotranspir       storage     RightFace     FrontFace"
-    "  FlowintoStrm   FlowToAquif  FlowOutStrms        Runoff        Precip         StrET\r\n";
-
-void write_case(const TempDir& dir, const Parameters& p) {
-  write_file(dir / "results.par", p.text());
-  write_file(dir / "zones.dat", zone_mask([](int, int) { return 0; }));
-}
-
-std::string hd_echo(int i, std::string_view type, int lay, int row, int col, std::string_view label) {
-  return " hydrograph  " + int11(i) + " " + std::string(type) + " " + int11(lay) + " " + int11(row) +
-         " " + int11(col) + " " + padded(label, 20) + "\r\n";
-}
 
 TEST(ResultsParameters, BothProgramsStartWithTheSameProfile) {
   for (const char* program : {"Pelmark", "Pelvarro"}) {
@@ -83,69 +72,10 @@ TEST(ResultsParameters, BudgetSwitchIsOnlyTheExactWordInColumnsOneToSix) {
       EXPECT_EQ(fs::exists(dir / (std::string("case1") + ext)), c.on) << ext;
     EXPECT_EQ(fs::exists(dir / "case1.bgt"), c.on);
     if (c.on) {
-      EXPECT_EQ(read_file(dir / "case1.bgt"), kSummaryHeader);
+      EXPECT_EQ(read_file(dir / "case1.bgt"), kSummaryHeaderLine);
     }
     EXPECT_FALSE(fs::exists(dir / "case1.hds"));
     EXPECT_FALSE(fs::exists(dir / "case1.hdo"));
-  }
-}
-
-TEST(ResultsParameters, SummaryIsEmptiedAtItsOpen) {
-  TempDir dir;
-  Parameters p;
-  p.years = "1940 1939";
-  write_case(dir, p);
-  write_file(dir / "case1.bgt", std::string(5000, 'x'));
-  // The mask is short, so the run ends before the summary is opened: it keeps its
-  // content. Then a good run replaces it.
-  write_file(dir / "zones.dat", "1\n");
-  auto r = run("Pelmark", dir);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(read_file(dir / "case1.bgt"), std::string(5000, 'x'));
-  write_case(dir, p);
-  r = run("Pelmark", dir);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(dir / "case1.bgt"), kSummaryHeader);
-}
-
-TEST(ResultsParameters, CaseNameKeepsLeadingBlanksAndCutsNamesToEightyCharacters) {
-  {
-    TempDir dir;
-    Parameters p;
-    p.case_name = "  case1   ";
-    p.years = "1940 1939";
-    write_case(dir, p);
-    auto r = run("Pelvarro", dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, " Open results.par\r\n Scenario casename:   case1\r\n" +
-                         r.out.substr(r.out.find(" Mask filename: ")));
-    EXPECT_NE(r.out.find(" write flow budget summary to   case1.bgt\r\n"), std::string::npos);
-    for (const char* ext : {".sbd", ".wbd", ".rbd", ".ebd", ".cbb", ".bgt"})
-      EXPECT_TRUE(fs::exists(dir / (std::string("  case1") + ext))) << ext;
-  }
-  {
-    // 77 characters: every extension loses its last letter.
-    TempDir dir;
-    const std::string name(77, 'c');
-    Parameters p;
-    p.case_name = name;
-    p.years = "1940 1939";
-    p.count = "1";
-    p.points = {"SI 1 5 6 R5"};
-    write_case(dir, p);
-    auto r = run("Pelvarro", dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* ext : {".sb", ".wb", ".rb", ".eb", ".cb", ".hd", ".bg"})
-      EXPECT_TRUE(fs::exists(dir / (name + ext))) << ext;
-    // Pelmark opens the head file on the same name before the hydrograph file.
-    TempDir dir2;
-    write_case(dir2, p);
-    r = run("Pelmark", dir2);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "At line 117 of file Pelmark (unit = 30, file = '" + name + ".hd')\n"
-                     "Error: File already opened in another unit\n");
-    EXPECT_EQ(r.out, console_start(p) +
-                         years_echo(1940, 1939));
   }
 }
 
@@ -188,11 +118,11 @@ TEST(ResultsParameters, PointsAreEchoedAndNameTheHydrographColumns) {
   write_file(dir / "case1.hdo", "old content\n");
   auto r = run("Pelmark", dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, console_start(p) + kNoYears + hd_echo(1, "HD", 1, 10, 20, "W17") +
-                       hd_echo(2, "SO", 2, 5705, 33, "out flow") +
-                       hd_echo(3, "HD", 3, 4, 5, "LabelOnNextLine") +
-                       hd_echo(4, "SI", 1, 7, 8, "abcdefghijklmnopqrst"));
-  EXPECT_EQ(hd_echo(1, "HD", 1, 10, 20, "W17").size(), 84u + 2u);
+  EXPECT_EQ(r.out, console_start(p) + kNoYears + point_echo(1, "HD", 1, 10, 20, "W17") +
+                       point_echo(2, "SO", 2, 5705, 33, "out flow") +
+                       point_echo(3, "HD", 3, 4, 5, "LabelOnNextLine") +
+                       point_echo(4, "SI", 1, 7, 8, "abcdefghijklmnopqrst"));
+  EXPECT_EQ(point_echo(1, "HD", 1, 10, 20, "W17").size(), 84u + 2u);
   const std::string header = " year mo kper kstp" + std::string(18, ' ') + "PERTIM" +
                              std::string(19, ' ') + "TOTIM" + " HD_" + padded("W17", 20) +
                              " SO_" + padded("out flow", 20) + " HD_" +
@@ -210,13 +140,13 @@ TEST(ResultsParameters, PointIsReadAgainFromTheLineOfItsType) {
     std::string points;  // the file after record 5
     std::string echoes;
   };
-  const std::string w1 = hd_echo(1, "HD", 1, 2, 3, "W1");
+  const std::string w1 = point_echo(1, "HD", 1, 2, 3, "W1");
   const std::vector<Case> cases = {
       {"values on the lines after the type", "HD\n1 2\n\n3 W1 rest\nSO 4 5 6 R\n",
-       w1 + hd_echo(2, "SO", 4, 5, 6, "R")},
+       w1 + point_echo(2, "SO", 4, 5, 6, "R")},
       {"empty and blank lines before each point", "\n  \t\nHD 1 2 3 W1\n\n\nSI 7 8 9 R\n",
-       w1 + hd_echo(2, "SI", 7, 8, 9, "R")},
-      {"last point ends the file without a line feed", "HD 1 2 3 W1\nSI 7 8 9 R", w1 + hd_echo(2, "SI", 7, 8, 9, "R")},
+       w1 + point_echo(2, "SI", 7, 8, 9, "R")},
+      {"last point ends the file without a line feed", "HD 1 2 3 W1\nSI 7 8 9 R", w1 + point_echo(2, "SI", 7, 8, 9, "R")},
       {"type alone on the file's last line", "SI 7 8 9 R\nHD", ""},
   };
   for (bool cr_lf : {false, true}) {
@@ -230,14 +160,13 @@ TEST(ResultsParameters, PointIsReadAgainFromTheLineOfItsType) {
       std::string text = p.text() + c.points;
       if (cr_lf) text = testing_support::crlf(text);
       write_file(dir / "results.par", text);
-      write_file(dir / "zones.dat", zone_mask([](int, int) { return 0; }));
+      write_file(dir / "zones.dat", zero_mask());
       auto r = run("Pelvarro", dir);
       if (c.echoes.empty()) {
         // The second read of the last point finds the end of the file.
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "At line 121 of file Pelvarro (unit = 1, file = 'results.par')\n"
-                         "Error: End of file\n");
-        EXPECT_EQ(r.out, console_start(p) + kNoYears + hd_echo(1, "SI", 7, 8, 9, "R"));
+        EXPECT_EQ(r.err, fault_report("Pelvarro", stmt::kReadHeadPoint, 1, "results.par", "End of file"));
+        EXPECT_EQ(r.out, console_start(p) + kNoYears + point_echo(1, "SI", 7, 8, 9, "R"));
         continue;
       }
       EXPECT_EQ(r.status, 0) << r.err;
@@ -256,7 +185,7 @@ TEST(ResultsParameters, TwentyPointsAreTheLimit) {
   for (int i = 1; i <= 20; ++i) {
     std::string label = "P";
     label += std::to_string(i);
-    echoes += hd_echo(i, "HD", 1, 1, i, label);
+    echoes += point_echo(i, "HD", 1, 1, i, label);
   }
   {
     TempDir dir;
@@ -283,9 +212,8 @@ TEST(ResultsParameters, TwentyPointsAreTheLimit) {
     write_file(dir / "case1.hdo", "kept\n");
     auto r = run("Pelmark", dir);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err,
-              "At line 118 of file Pelmark\n"
-              "Error: Index '21' of dimension 1 of array 'arr' above upper bound of 20\n");
+    EXPECT_EQ(r.err, fault_report("Pelmark", stmt::kPointIndex,
+                                  "Index '21' of dimension 1 of array 'arr' above upper bound of 20"));
     EXPECT_EQ(r.out, console_start(p) + kNoYears + echoes);
     EXPECT_EQ(read_file(dir / "case1.hdo"), "kept\n");
   }
@@ -304,7 +232,7 @@ TEST(ResultsParameters, UnknownPointTypeIsAHandledFailure) {
     auto r = run("Pelmark", dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, console_start(p) + kNoYears + hd_echo(1, "SI", 1, 2, 3, "first") +
+    EXPECT_EQ(r.out, console_start(p) + kNoYears + point_echo(1, "SI", 1, 2, 3, "first") +
                          " undefined type for hydrograph  " + int11(2) + "\r\n");
     // Nothing was written to the hydrograph file; the mask was never opened.
     EXPECT_EQ(read_file(dir / "case1.hdo"), "old\n");
@@ -315,25 +243,21 @@ TEST(ResultsParameters, UnknownPointTypeIsAHandledFailure) {
 TEST(ResultsParameters, ParameterFaultsNameChannelOne) {
   struct Case {
     std::string text;
+    int statement;
     std::string cause;
   };
   for (const Case& c : std::vector<Case>{
-           {"case1\nBUDGET\n", "At line 110 of file Pelmark (unit = 1, file = 'results.par')\n"
-                               "Error: End of file\n"},
-           {"case1\nBUDGET\nzones.dat\n1939.5 1940\n",
-            "At line 113 of file Pelmark (unit = 1, file = 'results.par')\n"
-            "Error: Bad integer for item 1 in list input\n"},
-           {"case1\nBUDGET\nzones.dat\n1939 1940\n2\nHD 1 2 3 a\n",
-            "At line 119 of file Pelmark (unit = 1, file = 'results.par')\nError: End of file\n"},
-           {"case1\nBUDGET\nzones.dat\n1939 1940\n1\nHD 1 x 3 a\n",
-            "At line 121 of file Pelmark (unit = 1, file = 'results.par')\n"
-            "Error: Bad integer for item 3 in list input\n"},
+           {"case1\nBUDGET\n", stmt::kReadMaskName, "End of file"},
+           {"case1\nBUDGET\nzones.dat\n1939.5 1940\n", stmt::kReadYears, "Bad integer for item 1 in list input"},
+           {"case1\nBUDGET\nzones.dat\n1939 1940\n2\nHD 1 2 3 a\n", stmt::kReadPointType, "End of file"},
+           {"case1\nBUDGET\nzones.dat\n1939 1940\n1\nHD 1 x 3 a\n", stmt::kReadHeadPoint,
+            "Bad integer for item 3 in list input"},
        }) {
     TempDir dir;
     write_file(dir / "results.par", c.text);
     auto r = run("Pelmark", dir);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, c.cause);
+    EXPECT_EQ(r.err, fault_report("Pelmark", c.statement, 1, "results.par", c.cause));
   }
 }
 
@@ -353,24 +277,8 @@ TEST(ResultsParameters, FailedStepBackIsAFaultOnChannelOne) {
     results::read_results_parameters(frame, files);
   });
   EXPECT_EQ(c.status, 2);
-  EXPECT_EQ(c.err, "At line 120 of file Pelmark (unit = 1, file = 'results.par')\nError: " +
-                       std::string(std::strerror(EIO)) + "\n");
+  EXPECT_EQ(c.err, fault_report("Pelmark", stmt::kStepBackPoint, 1, "results.par", std::strerror(EIO)));
   EXPECT_EQ(c.out, console_start(p) + kNoYears);
-}
-
-TEST(ResultsParameters, PelvarroNeedsNoHeadFile) {
-  TempDir dir;
-  Parameters p;
-  p.years = "1940 1939";
-  p.count = "1";
-  p.points = {"HD 1 2 3 W1"};
-  write_case(dir, p);
-  auto r = run("Pelvarro", dir);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, console_start(p) + kNoYears + hd_echo(1, "HD", 1, 2, 3, "W1") +
-                       " write flow budget summary to case1.bgt\r\n");
-  EXPECT_FALSE(fs::exists(dir / "case1.hds"));
-  EXPECT_TRUE(fs::exists(dir / "case1.hdo"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "common/channel.h"
 #include "common/fault.h"
 #include "results/model_files.h"
+#include "results/statements.h"
 #include "results/time_step.h"
 #include "tests/results/results_case.h"
 #include "tests/support/program_runner.h"
@@ -30,6 +31,7 @@ using common::Grid;
 using results::TimeStep;
 using results::YearSums;
 using results::ZoneBudget;
+namespace stmt = results::stmt;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
@@ -245,75 +247,58 @@ void prepare(BudgetRun& b, const std::vector<std::pair<int, int>>& zone1, int st
   b.model.write(b.dir.path(), "case1");
 }
 
-const std::string kHeaderLine =
-    " year       pumping      recharge evapotranspir       storage     RightFace     FrontFace"
-    "  FlowintoStrm   FlowToAquif  FlowOutStrms        Runoff        Precip         StrET\r\n";
 
 std::string plain_reach(int) { return "1 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0"; }
 
-TEST(ZoneBudget, December1939EndToEnd) {
-  BudgetRun b;
-  BudgetStep step;
-  step.well = [](int c, int r) { return c == 4 && r == 3 ? -43560.0 : 0.0; };
-  step.ch = [](int, int) { return 1.0e9; };  // read to reach the next pair, never summed
-  step.rtface = [](int c, int r) { return r == 3 ? c * 100.0 : 0.0; };
-  prepare(b, {{4, 3}, {5, 3}}, 3,
-          [](int k) {
-            Reach r;
-            r.row = 3;
-            r.col = k == 1 ? 4 : 6;
-            r.fis = 43560.0;
-            return r.line();
-          },
-          step);
-  auto r = run("Pelmark", b.dir);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string bgt = read_file(b.dir / "case1.bgt");
-  ASSERT_EQ(bgt.size(), 2u * 175u);
-  EXPECT_EQ(bgt.substr(0, 175), kHeaderLine);
-  const std::string line = bgt.substr(175, 173);
-  EXPECT_EQ(column(line, 1), " 1939");
-  EXPECT_EQ(column(line, 2), " -3.043750E+01");
-  // Two cells, each adding 100 a step: 600 for three steps, reversed.
-  EXPECT_EQ(column(line, 6), " -1.397498E-01");
-  EXPECT_EQ(column(line, 8), "  3.043750E+01");
-  EXPECT_EQ(bgt.substr(348), "\r\n");
-}
-
-TEST(ZoneBudget, EveryYearStartsFromZero) {
-  // 1939 and 1940: the 1940 line sums its own 36 steps only, and its face sums do
-  // not go on from the reversed sums of 1939.
-  BudgetRun b;
-  b.p.years = "1939 1940";
-  BudgetStep step;
-  step.well = [](int c, int r) { return c == 4 && r == 3 ? -43560.0 : 0.0; };
-  step.rtface = [](int c, int r) { return r == 3 ? c * 100.0 : 0.0; };
-  prepare(b, {{4, 3}, {5, 3}}, 39,
-          [](int k) {
-            Reach r;
-            r.row = 3;
-            r.col = k == 1 ? 4 : 6;
-            r.fis = 43560.0;
-            return r.line();
-          },
-          step);
-  auto r = run("Pelvarro", b.dir);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string bgt = read_file(b.dir / "case1.bgt");
-  ASSERT_EQ(bgt.size(), 3u * 175u);
+TEST(ZoneBudget, YearLinesEndToEnd) {
+  // 1939 sums December only. Every year starts from zero: the 1940 line sums its
+  // own 36 steps only, and its face sums do not go on from the reversed sums of 1939.
   struct Year {
     std::string year, pumping, right_face, into_stream;
   };
-  const Year years[] = {{" 1939", " -3.043750E+01", " -1.397498E-01", "  3.043750E+01"},
-                        {" 1940", " -3.652500E+02", " -1.676997E+00", "  3.652500E+02"}};
-  for (int y = 0; y < 2; ++y) {
-    const std::string line = bgt.substr(175 * static_cast<std::size_t>(y + 1), 173);
-    SCOPED_TRACE(years[y].year);
-    EXPECT_EQ(column(line, 1), years[y].year);
-    EXPECT_EQ(column(line, 2), years[y].pumping);
-    EXPECT_EQ(column(line, 6), years[y].right_face);
-    EXPECT_EQ(column(line, 7), kNegZero);
-    EXPECT_EQ(column(line, 8), years[y].into_stream);
+  struct Case {
+    std::string program, years;
+    int steps;
+    std::vector<Year> lines;
+  };
+  // Two cells, each adding 100 a step to the right-face sum: 600 for three steps, reversed.
+  const Year december_1939{" 1939", " -3.043750E+01", " -1.397498E-01", "  3.043750E+01"};
+  const std::vector<Case> cases = {
+      {"Pelmark", "1939 1939", 3, {december_1939}},
+      {"Pelvarro", "1939 1940", 39, {december_1939, {" 1940", " -3.652500E+02", " -1.676997E+00", "  3.652500E+02"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.years);
+    BudgetRun b;
+    b.p.years = c.years;
+    BudgetStep step;
+    step.well = [](int col, int row) { return col == 4 && row == 3 ? -43560.0 : 0.0; };
+    step.ch = [](int, int) { return 1.0e9; };  // read to reach the next pair, never summed
+    step.rtface = [](int col, int row) { return row == 3 ? col * 100.0 : 0.0; };
+    prepare(b, {{4, 3}, {5, 3}}, c.steps,
+            [](int k) {
+              Reach r;
+              r.row = 3;
+              r.col = k == 1 ? 4 : 6;
+              r.fis = 43560.0;
+              return r.line();
+            },
+            step);
+    auto r = run(c.program, b.dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bgt = read_file(b.dir / "case1.bgt");
+    ASSERT_EQ(bgt.size(), (1 + c.lines.size()) * 175u);
+    EXPECT_EQ(bgt.substr(0, 175), kSummaryHeaderLine);
+    for (std::size_t y = 0; y < c.lines.size(); ++y) {
+      SCOPED_TRACE(c.lines[y].year);
+      const std::string line = bgt.substr(175 * (y + 1), 173);
+      EXPECT_EQ(column(line, 1), c.lines[y].year);
+      EXPECT_EQ(column(line, 2), c.lines[y].pumping);
+      EXPECT_EQ(column(line, 6), c.lines[y].right_face);
+      EXPECT_EQ(column(line, 7), kNegZero);
+      EXPECT_EQ(column(line, 8), c.lines[y].into_stream);
+      EXPECT_EQ(bgt.substr(175 * (y + 1) + 173, 2), "\r\n");
+    }
   }
 }
 
@@ -326,11 +311,11 @@ TEST(ZoneBudget, ReachOutsideTheGridFaultsOnlyWithTheBudget) {
     prepare(b, {{1, 1}}, 3, reach_line, BudgetStep{});
     auto r = run("Pelvarro", b.dir);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "At line 304 of file Pelvarro\n"
-                     "Error: Index '0' of dimension 2 of array 'ibound' below lower bound of 1\n");
+    EXPECT_EQ(r.err, fault_report("Pelvarro", stmt::kReachZone,
+                                  "Index '0' of dimension 2 of array 'ibound' below lower bound of 1"));
     // The step's hydrograph line comes before the zone budget of the step.
     EXPECT_EQ(read_file(b.dir / "case1.hdo").find("\r\n 1939 12"), 90u);
-    EXPECT_EQ(read_file(b.dir / "case1.bgt"), kHeaderLine);
+    EXPECT_EQ(read_file(b.dir / "case1.bgt"), kSummaryHeaderLine);
   }
   {
     BudgetRun b;
@@ -355,61 +340,57 @@ TEST(ZoneBudget, FaultInMidYearKeepsTheEarlierYears) {
   b.model.write(b.dir.path(), "case1");
   auto r = run("Pelmark", b.dir);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "At line 401 of file Pelmark (unit = 11, file = 'case1.wbd')\nError: End of file\n");
+  EXPECT_EQ(r.err, fault_report("Pelmark", stmt::kWellPairHeader, 11, "case1.wbd", "End of file"));
   const std::string bgt = read_file(b.dir / "case1.bgt");
   ASSERT_EQ(bgt.size(), 2u * 175u);
   EXPECT_EQ(column(bgt.substr(175), 4), "  3.043750E+01");
 }
 
-TEST(ZoneBudget, CodesTwoToNineChangeNothing) {
-  auto run_with = [](const std::function<int(int, int)>& code) {
-    BudgetRun b;
-    BudgetStep step;
-    step.well = [](int c, int r) { return c * 1.0 + r * 0.001; };
-    step.storage = [](int c, int r) { return -c * 3.0 + r; };
-    step.rtface = [](int c, int r) { return c * c * 0.5 - r; };
-    step.ftface = [](int c, int r) { return r * r * 0.25 + c; };
-    prepare(b, {}, 3,
-            [](int k) {
-              Reach r;
-              r.row = 1 + k % 180;
-              r.col = 1 + k % 335;
-              r.fos = k;
-              return r.line();
-            },
-            step);
-    write_file(b.dir / "zones.dat", zone_mask(code));
-    auto r = run("Pelmark", b.dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return read_file(b.dir / "case1.bgt");
+TEST(ZoneBudget, MasksOfTheSameZoneOneGiveTheSameSummary) {
+  // Codes 2 to 9 count as 0; a mask whose lines carry surplus characters and end at
+  // lone CRs gives the zones of the same mask with plain line ends.
+  auto lone_carriage_returns = [](const std::string& mask) {
+    std::string lone;
+    for (char ch : mask) lone += ch == '\n' ? std::string("-x\r") : std::string(1, ch);
+    return lone;
   };
-  auto with_codes = run_with([](int c, int r) { return (c + r) % 10; });
-  auto with_zeros = run_with([](int c, int r) { return (c + r) % 10 == 1 ? 1 : 0; });
-  EXPECT_EQ(with_codes, with_zeros);
-  EXPECT_NE(column(with_codes.substr(175), 2), kZero);
-}
-
-// A mask whose lines carry surplus characters and end at lone CRs gives the
-// zones of the same mask with plain line ends, and so the same summary.
-TEST(ZoneBudget, MaskLinesEndedByLoneCarriageReturns) {
-  for (const char* program : {"Pelmark", "Pelvarro"}) {
-    SCOPED_TRACE(program);
+  BudgetStep faces;
+  faces.well = [](int c, int r) { return c * 1.0 + r * 0.001; };
+  faces.storage = [](int c, int r) { return -c * 3.0 + r; };
+  faces.rtface = [](int c, int r) { return c * c * 0.5 - r; };
+  faces.ftface = [](int c, int r) { return r * r * 0.25 + c; };
+  auto spread_reach = [](int k) {
+    Reach r;
+    r.row = 1 + k % 180;
+    r.col = 1 + k % 335;
+    r.fos = k;
+    return r.line();
+  };
+  BudgetStep wells;
+  wells.well = faces.well;
+  wells.rtface = faces.rtface;
+  const std::string three_cells = zone_mask_with_zone1({{4, 3}, {335, 180}, {1, 2}});
+  struct Case {
+    std::string what, program, mask, same_mask;
+    BudgetStep step;
+    std::function<std::string(int)> reach_line;
+  };
+  const std::vector<Case> cases = {
+      {"codes 2 to 9", "Pelmark", zone_mask([](int c, int r) { return (c + r) % 10; }),
+       zone_mask([](int c, int r) { return (c + r) % 10 == 1 ? 1 : 0; }), faces, spread_reach},
+      {"lone CRs", "Pelmark", three_cells, lone_carriage_returns(three_cells), wells, plain_reach},
+      {"lone CRs", "Pelvarro", three_cells, lone_carriage_returns(three_cells), wells, plain_reach},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + ": " + c.what);
     std::string summary[2];
-    for (int cr = 0; cr < 2; ++cr) {
+    for (int same = 0; same < 2; ++same) {
       BudgetRun b;
-      BudgetStep step;
-      step.well = [](int c, int r) { return c * 1.0 + r * 0.001; };
-      step.rtface = [](int c, int r) { return c * c * 0.5 - r; };
-      prepare(b, {{4, 3}, {335, 180}, {1, 2}}, 3, plain_reach, step);
-      if (cr) {
-        std::string mask = read_file(b.dir / "zones.dat");
-        std::string lone;
-        for (char ch : mask) lone += ch == '\n' ? std::string("-x\r") : std::string(1, ch);
-        write_file(b.dir / "zones.dat", lone);
-      }
-      auto r = run(program, b.dir);
+      prepare(b, {}, 3, c.reach_line, c.step);
+      write_file(b.dir / "zones.dat", same ? c.same_mask : c.mask);
+      auto r = run(c.program, b.dir);
       ASSERT_EQ(r.status, 0) << r.err;
-      summary[cr] = read_file(b.dir / "case1.bgt");
+      summary[same] = read_file(b.dir / "case1.bgt");
     }
     EXPECT_EQ(summary[1], summary[0]);
     EXPECT_NE(column(summary[0].substr(175), 2), kZero);

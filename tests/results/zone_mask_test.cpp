@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "results/statements.h"
 #include "tests/results/results_case.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -82,7 +83,7 @@ TEST(ZoneMask, BadCharactersAndMissingRowsFault) {
     std::string mask;
     std::string cause;
   };
-  const std::string bad = "Error: Bad value during integer read\n";
+  const std::string bad = "Bad value during integer read";
   std::string short_mask;
   for (int r = 1; r <= 179; ++r) short_mask += good_row;
   for (const Case& c : std::vector<Case>{
@@ -91,8 +92,8 @@ TEST(ZoneMask, BadCharactersAndMissingRowsFault) {
            {"plus", mask_with_row7("+"), bad},
            {"letter", mask_with_row7("11a"), bad},
            {"point", mask_with_row7("1.1"), bad},
-           {"179 lines", short_mask, "Error: End of file\n"},
-           {"missing mask", "", "Error: End of file\n"},
+           {"179 lines", short_mask, "End of file"},
+           {"missing mask", "", "End of file"},
        }) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -103,7 +104,7 @@ TEST(ZoneMask, BadCharactersAndMissingRowsFault) {
     if (c.name != "missing mask") write_file(dir / "zones.dat", c.mask);
     auto r = run("Pelmark", dir);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "At line 202 of file Pelmark (unit = 22, file = 'zones.dat')\n" + c.cause);
+    EXPECT_EQ(r.err, fault_report("Pelmark", results::stmt::kReadMaskRow, 22, "zones.dat", c.cause));
     // The fault comes before the summary is named or opened.
     EXPECT_EQ(r.out, console_start(p) + years_echo(1940, 1939));
     EXPECT_FALSE(std::filesystem::exists(dir / "case1.bgt"));
@@ -148,8 +149,8 @@ TEST(ZoneMask, LoneCarriageReturnEndsTheLineAfterItsCodes) {
       const std::string console = console_start(p) + years_echo(1940, 1939);
       if (c.bad) {
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "At line 202 of file " + std::string(program) +
-                             " (unit = 22, file = 'zones.dat')\nError: Bad value during integer read\n");
+        EXPECT_EQ(r.err, fault_report(program, results::stmt::kReadMaskRow, 22, "zones.dat",
+                                      "Bad value during integer read"));
         EXPECT_EQ(r.out, console);
         EXPECT_FALSE(std::filesystem::exists(dir / "case1.bgt"));
       } else {
