@@ -1,9 +1,9 @@
 #pragma once
 // One time step of the model output: the per-cell arrays of the budget files and
 // of the head file, and the reach table of the listing. The time-step driver holds
-// one for the whole run (on the heap: nine megabytes' worth of arrays would not
-// fit a stack) and every step refills it; what a step's reads leave unchanged
-// keeps the value of the step before.
+// one for the whole run, on the heap (its arrays take over four megabytes), and
+// every step refills it; what a step's reads leave unchanged keeps the value of
+// the step before.
 
 #include <array>
 #include <cstdint>
