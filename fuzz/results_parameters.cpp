@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       mask_name != "." && mask_name != "..")
     box.write(mask_name, files[1]);
 
-  // The mask's zones in the same memory every case: the grid mapped anew each
-  // time would cost more than the case.
+  // One mask grid for every case: a fresh one would map and fill a quarter of a
+  // megabyte each time. The mask read sets every cell of the rows it reads.
   static const auto ibound = std::make_unique<common::Grid<std::int32_t>>("ibound");
   static const results::Pelmark pelmark;
   static const results::Pelvarro pelvarro;
