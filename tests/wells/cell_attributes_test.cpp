@@ -20,7 +20,7 @@ namespace {
 
 struct Loaded {
   well_study::Captured run;
-  std::unique_ptr<CellAttributes> cells = std::make_unique<CellAttributes>();
+  std::unique_ptr<const CellAttributes> cells;  // set when the load ends normally
   bool channel_closed = false;
 };
 
@@ -30,7 +30,7 @@ Loaded load(const std::string& text) {
   write_file(dir / "cells.dat", text);
   Loaded l;
   l.run = well_study::run_in_process(dir.path(), [&](common::ProgramFrame& f) {
-    load_cell_attributes(f, "cells.dat   ", *l.cells);
+    l.cells = load_cell_attributes(f, "cells.dat   ");
     l.channel_closed = !f.connected(1);
   });
   return l;

@@ -24,8 +24,9 @@ Read read_parameters(const std::string& text) {
   write_file(dir / "p.par", text);
   Read r;
   r.run = well_study::run_in_process(dir.path(), [&](common::ProgramFrame& f) {
-    read_scenario_parameters(f, r.p);
+    r.p = read_scenario_parameters(f);
     r.channel_closed = !f.connected(1);
+    write_parameter_echo(f, r.p);
   });
   return r;
 }
@@ -132,8 +133,13 @@ TEST(ParameterFile, TenAugmentationWellsAtMost) {
               "At line 112 of file Ostrelly\n"
               "Error: Index '11' of dimension 1 of array 'layaug' above upper bound of 10\n");
     EXPECT_EQ(r.run.out, crlf(" Open p.par\n"));
-    EXPECT_EQ(r.p.layaug[9], 10);
   }
+  // The ten wells before the eleventh are read first: with nine records, the
+  // tenth read meets the end of the file.
+  r = read_parameters(aug_file(11, 9));
+  EXPECT_EQ(r.run.status, 2);
+  EXPECT_EQ(r.run.err, "At line 112 of file Ostrelly (unit = 1, file = 'p.par')\nError: End of file\n");
+  EXPECT_EQ(r.run.out, crlf(" Open p.par\n"));
 }
 
 TEST(ParameterFile, FaultsNameTheRecordsStatementAndItemNumber) {
