@@ -30,10 +30,12 @@ void read_well(common::Channel& in, int statement, bool layer_one, InputWell& w)
 // The `itmp` wells of a period through the engine, into `store`. Each well is
 // read one ahead of its evaluation, so that the next well's cell is on its way
 // from memory while this one is evaluated. A read that faults still comes after
-// the evaluation of the well before it.
-void read_and_evaluate_wells(common::Channel& in, bool layer_one, std::int32_t itmp,
-                             std::int32_t iyr, InputWell& well, ScenarioEngine& engine,
-                             PeriodWellStore& store) {
+// the evaluation of the well before it. Kept out of the period loop, as the
+// writing of a period is, so that the loop over the wells has the registers to
+// itself (inlined, it kept values of the period loop on the stack).
+[[gnu::noinline]] void read_and_evaluate_wells(common::Channel& in, bool layer_one,
+                                               std::int32_t itmp, std::int32_t iyr, InputWell& well,
+                                               ScenarioEngine& engine, PeriodWellStore& store) {
   read_well(in, stmt::kReadPeriodWell, layer_one, well);
   for (std::int32_t n = 1; n <= itmp; ++n) {
     const InputWell w = well;
@@ -69,9 +71,10 @@ struct PeriodCounts {
 // The period headers (their text is the count line's), the counts and the stored
 // wells: all of them to the scenario well list, those of the basin to the basin
 // well list too.
-void write_period(const WellLists& lists, const common::Text<80>& text,
-                  const common::Text<7>& label, const PeriodCounts& c,
-                  const PeriodWellStore& store, const common::Grid<std::int32_t>& tzobsn) {
+[[gnu::noinline]] void write_period(const WellLists& lists, const common::Text<80>& text,
+                                    const common::Text<7>& label, const PeriodCounts& c,
+                                    const PeriodWellStore& store,
+                                    const common::Grid<std::int32_t>& tzobsn) {
   constexpr FormatView kPeriodHeaderFormat = fixed_format<"(I5,X,A50,1x,a7)">;
   constexpr FormatView kCountsFormat = fixed_format<"(3i5,1x,a)">;
   constexpr FormatView kScenarioWellFormat = fixed_format<"(3I4,ES14.6)">;
@@ -117,7 +120,8 @@ WellLists open_well_lists(common::ProgramFrame& frame, const ScenarioParameters&
                                               p.scenario_well_list.view(), OpenMode::Default,
                                               Use::Output);
   common::Channel& basin_list = frame.open(stmt::kOpenBasinList, kBasinListUnit,
-                                           p.basin_well_list.view(), OpenMode::Default, Use::Output);
+                                           p.basin_well_list.view(), OpenMode::Default,
+                                           Use::Output);
   common::Channel& count_file = frame.open(stmt::kOpenCountFile, kCountFileUnit,
                                            p.period_count_file.view(), OpenMode::Default,
                                            Use::Output);
