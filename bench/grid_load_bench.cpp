@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
   const std::uint64_t listing_bytes = fs::file_size(listing);
 
   int null_fd = ::open("/dev/null", O_WRONLY);
-  auto cells = std::make_unique<wells::CellAttributes>();
   std::vector<double> grid_times, sorted_times, listing_times;
   for (int r = 0; r < repeats; ++r) {
     for (auto [file, times] : {std::pair{&grid, &grid_times}, std::pair{&sorted, &sorted_times}}) {
       common::ProgramFrame frame("bench", wells::kStartupProfile, null_fd, null_fd);
       auto t = Clock::now();
-      wells::load_cell_attributes(frame, file->string(), *cells);
+      // The load allocates the grids, as the run's load does; they go after the timing.
+      const auto cells = wells::load_cell_attributes(frame, file->string());
       times->push_back(seconds_since(t));
     }
     {

@@ -27,14 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& box = fuzz_support::Sandbox::fresh();
   box.write("p.par", "");
   box.write("cells.dat", file);
-  static auto* cells = new wells::CellAttributes;
-  for (auto* g : {&cells->inrx47, &cells->tzobsn, &cells->vdblzelo, &cells->vddist, &cells->ialluv,
-                  &cells->qebsol1, &cells->qebsol2, &cells->sfr_kq1, &cells->sfr_kq2, &cells->sfr_kq3,
-                  &cells->fosk_1mi, &cells->fosk_2mi})
-    g->fill(0);
   bool closed = false;
   const auto run = fuzz_support::run_case("Ostrelly", wells::kStartupProfile, [&](common::ProgramFrame& f) {
-    wells::load_cell_attributes(f, "cells.dat", *cells);
+    wells::load_cell_attributes(f, "cells.dat");
     closed = !f.connected(1);
   });
   if (run.status == 0 && !closed) fuzz_support::finding("the grid-cell file is still open after its load");

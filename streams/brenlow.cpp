@@ -5,19 +5,17 @@
 #include "streams/scenario_parameters.h"
 #include "streams/stream_names.h"
 #include "streams/stream_routing_rewrite.h"
-#include "streams/stream_scenario.h"
 
 namespace streams {
 
 void run_brenlow(common::ProgramFrame& frame) {
-  // The stream-name table alone is a third of a megabyte: keep it off the stack.
-  auto s = std::make_unique<StreamScenario>();
-  read_scenario_parameters(frame, *s);
-  write_parameter_echo(frame, *s);
-  read_stream_names(frame, *s);
-  open_stream_routing_files(frame, *s);
-  copy_stream_network(frame, *s);
-  rewrite_stress_periods(frame, *s);
+  const ScenarioParameters params = read_scenario_parameters(frame);
+  write_parameter_echo(frame, params);
+  const std::unique_ptr<const StreamNames> names = read_stream_names(frame, params);
+  const StreamRoutingFiles files = open_stream_routing_files(frame, params);
+  StreamRecords records;
+  copy_stream_network(frame, files, *names, records);
+  rewrite_stress_periods(frame, files, params, *names, records);
   close_stream_routing_files(frame);
 }
 

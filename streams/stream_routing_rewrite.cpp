@@ -72,38 +72,39 @@ void rewrite_channel_record(common::Channel& in, common::Channel& out, int read_
   write_formatted(out, write_statement, k6bcFormat, hcond, thickm, elev, width, depth);
 }
 
-// The block at position `segaug` of an augmented period: its inflow gets `qaug`.
-void rewrite_augmented_block(common::ProgramFrame& frame, StreamScenario& s,
-                             std::int32_t position) {
-  common::Channel& in = frame.channel(kIn);
-  common::Channel& out = frame.channel(kOut);
+// The block at position `segaug` of an augmented period: its inflow gets `qaug`,
+// and the console its log line.
+void rewrite_augmented_block(common::Channel& console, const StreamRoutingFiles& files,
+                             const StreamNames& names, std::int32_t segaug,
+                             const common::Text<7>& label, float qaug, StreamRecords& v) {
+  common::Channel& in = files.model_input;
+  common::Channel& out = files.scenario_output;
   constexpr FormatView k6aWithIpriorFormat = fixed_format<"(5i5,2f16.2,2F13.7)">;
   constexpr FormatView k6aFormat = fixed_format<"(4i5,2f16.2,2F13.7)">;
   constexpr FormatView kLogLineFormat = fixed_format<"(1x,a,i5,1x,3f16.2,1x,a)">;
-  StreamRecords& v = s.records;
   read_free_format(in, stmt::kRead6a, v.nseg, v.icalc, v.outseg, v.iupseg, v.flow, v.runoff,
                    v.etsw, v.pptsw);
   if (v.iupseg > 0) {
     // A diversion carries IPRIOR fifth: read the same line again with it.
     const int status = in.input().step_back();
     if (status != 0) {
-      common::write_free_format(frame.console(), stmt::kWriteStepBackFailure, "Error iostat=",
-                                status, " on backspace at istrm=", position, " nseg=", v.nseg);
+      common::write_free_format(console, stmt::kWriteStepBackFailure, "Error iostat=", status,
+                                " on backspace at istrm=", segaug, " nseg=", v.nseg);
       common::end_run();
     }
     read_free_format(in, stmt::kReadAgain6a, v.nseg, v.icalc, v.outseg, v.iupseg, v.iprior,
                      v.flow, v.runoff, v.etsw, v.pptsw);
   }
-  v.flow = v.flow + s.qaug;
+  v.flow = v.flow + qaug;
   if (v.iupseg > 0)
     write_formatted(out, stmt::kWrite6a, k6aWithIpriorFormat, v.nseg, v.icalc, v.outseg,
                     v.iupseg, v.iprior, v.flow, v.runoff, v.etsw, v.pptsw);
   else
     write_formatted(out, stmt::kWrite6a, k6aFormat, v.nseg, v.icalc, v.outseg, v.iupseg, v.flow,
                     v.runoff, v.etsw, v.pptsw);
-  const float qaug_cfs = s.qaug / kSecondsPerDaySingle;
-  write_formatted(frame.console(), stmt::kWriteLogLine, kLogLineFormat, s.label, v.nseg, v.flow,
-                  s.qaug, qaug_cfs, stream_name(stmt::kCheckLogName, s, s.segaug));
+  const float qaug_cfs = qaug / kSecondsPerDaySingle;
+  write_formatted(console, stmt::kWriteLogLine, kLogLineFormat, label, v.nseg, v.flow, qaug,
+                  qaug_cfs, stream_name(stmt::kCheckLogName, names, segaug));
   rewrite_channel_record(in, out, stmt::kRead6b, stmt::kWrite6b, v.hcond1, v.thickm1, v.elevup,
                          v.width1, v.depth1);
   rewrite_channel_record(in, out, stmt::kRead6c, stmt::kWrite6c, v.hcond2, v.thickm2, v.elevdn,
@@ -112,16 +113,17 @@ void rewrite_augmented_block(common::ProgramFrame& frame, StreamScenario& s,
 
 // Item 5 with the period's label: "predev" for period 1, else the number p - 1.
 // Gives ITMP, the period's number of segment blocks.
-std::int32_t rewrite_item5(common::Channel& in, common::Channel& out, StreamScenario& s,
-                           std::int32_t period) {
-  StreamRecords& v = s.records;
+std::int32_t rewrite_item5(const StreamRoutingFiles& files, const common::Text<7>& label,
+                           std::int32_t period, StreamRecords& v) {
+  common::Channel& in = files.model_input;
+  common::Channel& out = files.scenario_output;
   constexpr FormatView kItem5FirstFormat = fixed_format<"(3i5,30x,a)">;
   constexpr FormatView kItem5Format = fixed_format<"(3i5,30x,a,i5)">;
   read_free_format(in, stmt::kReadItem5, v.itmp, v.irdflg, v.iptflg);
   constexpr std::string_view kPredev = " sp=predev";
   constexpr std::string_view kLater = " sp=";
   char text[7 + kPredev.size()];
-  std::memcpy(text, s.label.data(), 7);
+  std::memcpy(text, label.data(), 7);
   if (period == 1) {
     std::memcpy(text + 7, kPredev.data(), kPredev.size());
     write_formatted(out, stmt::kWriteItem5, kItem5FirstFormat, v.itmp, v.irdflg, v.iptflg,
@@ -137,16 +139,20 @@ std::int32_t rewrite_item5(common::Channel& in, common::Channel& out, StreamScen
 
 }  // namespace
 
-void open_stream_routing_files(common::ProgramFrame& frame, const StreamScenario& s) {
-  frame.open(stmt::kOpenModelInput, kIn, s.model_input_name.view(), common::OpenMode::Default,
-             common::Use::Input);
-  frame.open(stmt::kOpenScenarioOutput, kOut, s.scenario_output_name.view(),
-             common::OpenMode::Default, common::Use::Output);
+StreamRoutingFiles open_stream_routing_files(common::ProgramFrame& frame,
+                                             const ScenarioParameters& p) {
+  common::Channel& model_input = frame.open(stmt::kOpenModelInput, kIn, p.model_input_name.view(),
+                                            common::OpenMode::Default, common::Use::Input);
+  common::Channel& scenario_output =
+      frame.open(stmt::kOpenScenarioOutput, kOut, p.scenario_output_name.view(),
+                 common::OpenMode::Default, common::Use::Output);
+  return {model_input, scenario_output};
 }
 
-void copy_stream_network(common::ProgramFrame& frame, StreamScenario& s) {
-  common::Channel& in = frame.channel(kIn);
-  common::Channel& out = frame.channel(kOut);
+void copy_stream_network(common::ProgramFrame& frame, const StreamRoutingFiles& files,
+                         const StreamNames& names, StreamRecords& v) {
+  common::Channel& in = files.model_input;
+  common::Channel& out = files.scenario_output;
   common::Channel& con = frame.console();
   constexpr FormatView kItem1Format = fixed_format<"(4i5,2f10.5,2i5)">;
   constexpr FormatView kItem1EchoFormat = fixed_format<"(1x,4i5,2f10.5,2i5)">;
@@ -159,7 +165,6 @@ void copy_stream_network(common::ProgramFrame& frame, StreamScenario& s) {
     write_formatted(con, stmt::kEchoOpeningLine, kConsoleLineFormat, opening);
   }
 
-  StreamRecords& v = s.records;
   read_free_format(in, stmt::kReadItem1, v.nstrm, v.nss, v.nsfrpar, v.nparseg, v.cnst, v.dleak,
                    v.istcb1, v.istcb2);
   write_formatted(out, stmt::kWriteItem1, kItem1Format, v.nstrm, v.nss, v.nsfrpar, v.nparseg, v.cnst,
@@ -169,32 +174,30 @@ void copy_stream_network(common::ProgramFrame& frame, StreamScenario& s) {
 
   for (std::int32_t i = 1; i <= v.nstrm; ++i) {
     read_free_format(in, stmt::kReadReach, v.krch, v.irch, v.jrch, v.iseg, v.ireach, v.rchlen);
-    const std::string_view name = stream_name(stmt::kCheckReachName, s, i);
+    const std::string_view name = stream_name(stmt::kCheckReachName, names, i);
     write_formatted(out, stmt::kWriteReach, kReachFormat, v.krch, v.irch, v.jrch, v.iseg, v.ireach,
                     v.rchlen, name);
   }
 }
 
-void rewrite_stress_periods(common::ProgramFrame& frame, StreamScenario& s) {
-  common::Channel& in = frame.channel(kIn);
-  common::Channel& out = frame.channel(kOut);
-  s.calendar = common::Calendar{};  // period 1 is December 1939
-  for (std::int32_t period = 1; period <= s.nper; ++period) {
-    s.calendar.advance();
-    s.label = s.calendar.label(stmt::kBuildLabel);
-    const AugmentationDecision d = decide_augmentation(s, s.calendar.imo, s.calendar.iyr);
-    s.augmented = d.augmented;
-    s.qaug = d.qaug;
+void rewrite_stress_periods(common::ProgramFrame& frame, const StreamRoutingFiles& files,
+                            const ScenarioParameters& p, const StreamNames& names,
+                            StreamRecords& records) {
+  common::Calendar calendar;  // period 1 is December 1939
+  for (std::int32_t period = 1; period <= p.nper; ++period) {
+    calendar.advance();
+    const common::Text<7> label = calendar.label(stmt::kBuildLabel);
+    const AugmentationDecision d = decide_augmentation(p, calendar.imo, calendar.iyr);
     if (period == 1)
       write_formatted(frame.console(), stmt::kWriteLogHeading, kConsoleLineFormat, kLogHeading);
 
-    const std::int32_t itmp = rewrite_item5(in, out, s, period);
+    const std::int32_t itmp = rewrite_item5(files, label, period, records);
     // A wide counter: ITMP may be as large as an integer goes.
     for (std::int64_t k = 1; k <= itmp; ++k) {
-      if (s.augmented && k == s.segaug)
-        rewrite_augmented_block(frame, s, s.segaug);
+      if (d.augmented && k == p.segaug)
+        rewrite_augmented_block(frame.console(), files, names, p.segaug, label, d.qaug, records);
       else
-        copy_block(in, out);
+        copy_block(files.model_input, files.scenario_output);
     }
   }
 }

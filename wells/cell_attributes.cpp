@@ -55,7 +55,10 @@ void prefetch_cell(void* context) {
 
 }  // namespace
 
-void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, CellAttributes& cells) {
+std::unique_ptr<const CellAttributes> load_cell_attributes(common::ProgramFrame& frame,
+                                                           std::string_view name) {
+  // The grids' own constructors set every cell to zero: nothing to value-initialize.
+  auto cells = std::make_unique_for_overwrite<CellAttributes>();
   common::Channel& in = frame.open(stmt::kOpenCellFile, 1, name, common::OpenMode::Default,
                                    common::Use::Input);
 
@@ -63,9 +66,9 @@ void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, Ce
   common::read_free_format(in, stmt::kReadCellHeader, header);
 
   CellRecord r;
-  r.arrays = {&cells.inrx47,  &cells.tzobsn,  &cells.vdblzelo, &cells.vddist,
-              &cells.ialluv,  &cells.qebsol1, &cells.qebsol2,  &cells.sfr_kq1,
-              &cells.sfr_kq2, &cells.sfr_kq3, &cells.fosk_1mi, &cells.fosk_2mi};
+  CellAttributes& c = *cells;
+  r.arrays = {&c.inrx47,  &c.tzobsn,  &c.vdblzelo, &c.vddist,  &c.ialluv,   &c.qebsol1,
+              &c.qebsol2, &c.sfr_kq1, &c.sfr_kq2,  &c.sfr_kq3, &c.fosk_1mi, &c.fosk_2mi};
   using common::ItemRef;
   auto& k = r.kept;
   const ItemRef items[] = {
@@ -82,6 +85,7 @@ void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, Ce
     for (int f = 0; f < kKeptFields; ++f) (*r.arrays[f])(r.column, r.row) = r.kept[f];
   }
   frame.close(stmt::kCloseCellFile, 1);
+  return cells;
 }
 
 }  // namespace wells

@@ -4,6 +4,7 @@
 // only read.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "common/grid.h"
@@ -32,7 +33,9 @@ struct CellAttributes {
 inline constexpr int kCellRecords = common::kGridRows * common::kGridColumns;  // 60,300
 
 // Opens the file on channel 1 by `name` (trailing blanks dropped), reads its header
-// and its 60,300 cell records into `cells`, and closes the channel.
-void load_cell_attributes(common::ProgramFrame& frame, std::string_view name, CellAttributes& cells);
+// and its 60,300 cell records, and closes the channel. The twelve grids (2.9 MB)
+// are on the heap, allocated once; a cell that no record names keeps zeros.
+std::unique_ptr<const CellAttributes> load_cell_attributes(common::ProgramFrame& frame,
+                                                           std::string_view name);
 
 }  // namespace wells

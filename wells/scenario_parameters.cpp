@@ -10,9 +10,10 @@
 
 namespace wells {
 
-void read_scenario_parameters(common::ProgramFrame& frame, ScenarioParameters& p) {
+ScenarioParameters read_scenario_parameters(common::ProgramFrame& frame) {
   using common::read_free_format;
   common::Channel& in = frame.channel(1);
+  ScenarioParameters p;  // fresh: whatever the schedule's records leave unread stays zero
 
   read_free_format(in, stmt::kReadModelWellListName, p.model_well_list);
   read_free_format(in, stmt::kReadCellFileName, p.cell_attribute_file);
@@ -24,10 +25,6 @@ void read_scenario_parameters(common::ProgramFrame& frame, ScenarioParameters& p
   read_free_format(in, stmt::kReadStartAndFraction, p.iyrstart, p.frac);
   read_free_format(in, stmt::kReadNaug, p.naug);
 
-  // Whatever the schedule's records leave unread must be zero.
-  p.monaug.fill(0);
-  p.augflow.fill(0.0);
-  p.augfraction.fill(0.0);
   if (p.naug > 0) {
     read_free_format(in, stmt::kReadMonaug, std::span<std::int32_t>(p.monaug));
     read_free_format(in, stmt::kReadAugflow, std::span<double>(p.augflow));
@@ -40,7 +37,10 @@ void read_scenario_parameters(common::ProgramFrame& frame, ScenarioParameters& p
     }
   }
   frame.close(stmt::kCloseParameterFile, 1);
+  return p;
+}
 
+void write_parameter_echo(common::ProgramFrame& frame, const ScenarioParameters& p) {
   common::Channel& console = frame.console();
   common::write_free_format(console, stmt::kEchoMxwell, "mxwell = ", p.mxwell);
   std::string named = ": ";

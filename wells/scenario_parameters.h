@@ -42,8 +42,10 @@ struct ScenarioParameters {
   bool month_switched_on(std::int32_t month) const { return monaug[static_cast<std::size_t>(month - 1)] == 1; }
 };
 
-// Reads the file on channel 1 (opened by the start-up), closes the channel and
-// writes the two echo lines.
-void read_scenario_parameters(common::ProgramFrame& frame, ScenarioParameters& p);
+// Reads the file on channel 1 (opened by the start-up) and closes the channel.
+ScenarioParameters read_scenario_parameters(common::ProgramFrame& frame);
+
+// The two echo lines of the parameters on the console.
+void write_parameter_echo(common::ProgramFrame& frame, const ScenarioParameters& p);
 
 }  // namespace wells

@@ -1,9 +1,14 @@
 #include "wells/stress_period_loop.h"
 
+#include <memory>
+
+#include "common/calendar.h"
 #include "common/fault.h"
 #include "common/free_format_reader.h"
 #include "common/free_format_writer.h"
+#include "common/grid.h"
 #include "common/record_format.h"
+#include "wells/period_well_store.h"
 #include "wells/statements.h"
 
 namespace wells {
@@ -16,140 +21,169 @@ using common::FormatView;
 // A header line of the model well list, read and copied.
 constexpr FormatView kHeaderFormat = fixed_format<"(a50)">;
 
-// ---- Phases, in run order.
-
-void open_files(common::ProgramFrame& frame, WellsRun& run) {
-  using common::OpenMode;
-  using common::Use;
-  const ScenarioParameters& p = run.params;
-  run.model_list = &frame.open(stmt::kOpenModelWellList, kModelWellListUnit,
-                               p.model_well_list.view(), OpenMode::Default, Use::Input);
-  run.scenario_list = &frame.open(stmt::kOpenScenarioList, kScenarioListUnit,
-                                  p.scenario_well_list.view(), OpenMode::Default,
-                                  Use::Output);
-  run.basin_list = &frame.open(stmt::kOpenBasinList, kBasinListUnit, p.basin_well_list.view(),
-                               OpenMode::Default, Use::Output);
-  run.count_file = &frame.open(stmt::kOpenCountFile, kCountFileUnit, p.period_count_file.view(),
-                               OpenMode::Default, Use::Output);
+// A well record of the model well list, of the leading block or of a period.
+void read_well(common::Channel& in, int statement, bool layer_one, InputWell& w) {
+  common::read_free_format(in, statement, w.layer, w.row, w.column, w.q);
+  if (layer_one) w.layer = 1;
 }
 
-// Header lines and leading block, copied as they are (in Ostrund, layer 1).
-void copy_list_head(WellsRun& run) {
-  constexpr FormatView kLeadingWellFormat = fixed_format<"(3I4,F20.5)">;
-  for (int line = 0; line < 4; ++line) {
-    common::read_formatted(*run.model_list, stmt::kReadHeaderLine, kHeaderFormat, run.buffer);
-    common::write_formatted(*run.scenario_list, stmt::kWriteHeaderLine, kHeaderFormat, run.buffer);
-  }
-  InputWell& w = run.well;
-  for (std::int32_t n = 0; n < run.params.mxwell; ++n) {
-    common::read_free_format(*run.model_list, stmt::kReadLeadingWell, w.layer, w.row, w.column, w.q);
-    if (run.layer_one) w.layer = 1;
-    common::write_formatted(*run.scenario_list, stmt::kWriteLeadingWell, kLeadingWellFormat, w.layer,
-                            w.row, w.column, w.q);
-  }
-}
-
-void write_annual_line(common::ProgramFrame& frame, const WellsRun& run) {
-  const AnnualSums& s = run.engine.sums;
-  common::write_free_format(frame.console(), stmt::kWriteAnnualLine, run.isp, run.calendar.iyr,
-                            s.sumPosRX47, s.sumRX47, s.sumRX47_jr, run.engine.nwell_Vedrin,
-                            s.sumPosVedrin, s.sumVedrin, s.sumVedrin_jr, s.sumPos, s.sumNeg,
-                            s.sumAll, s.sumIncl, s.sumExcl, s.sumAug);
-}
-
-void read_period_well(WellsRun& run, InputWell& w) {
-  common::read_free_format(*run.model_list, stmt::kReadPeriodWell, w.layer, w.row, w.column, w.q);
-  if (run.layer_one) w.layer = 1;
-}
-
-// The count line and, for a positive count, its wells through the engine.
-void read_and_evaluate_period(common::ProgramFrame& frame, WellsRun& run) {
-  common::read_free_format(*run.model_list, stmt::kReadCountLine, run.itmp, run.buffer);
-  run.nwout = run.itmp;
-  run.nskip = 0;
-  run.store.clear();
-  if (run.itmp <= 0) return;
-
-  const common::Calendar& cal = run.calendar;
-  // Each well is read one ahead of its evaluation, so that the next well's cell is
-  // on its way from memory while this one is evaluated. A read that faults still
-  // comes after the evaluation of the well before it.
-  read_period_well(run, run.well);
-  for (std::int32_t n = 1; n <= run.itmp; ++n) {
-    const InputWell w = run.well;
-    if (n < run.itmp) {
+// The `itmp` wells of a period through the engine, into `store`. Each well is
+// read one ahead of its evaluation, so that the next well's cell is on its way
+// from memory while this one is evaluated. A read that faults still comes after
+// the evaluation of the well before it. Kept out of the period loop, as the
+// writing of a period is, so that the loop over the wells has the registers to
+// itself (inlined, it kept values of the period loop on the stack).
+[[gnu::noinline]] void read_and_evaluate_wells(common::Channel& in, bool layer_one,
+                                               std::int32_t itmp, std::int32_t iyr, InputWell& well,
+                                               ScenarioEngine& engine, PeriodWellStore& store) {
+  read_well(in, stmt::kReadPeriodWell, layer_one, well);
+  for (std::int32_t n = 1; n <= itmp; ++n) {
+    const InputWell w = well;
+    if (n < itmp) {
       try {
-        read_period_well(run, run.well);
+        read_well(in, stmt::kReadPeriodWell, layer_one, well);
       } catch (const common::Fault&) {
-        evaluate_input_well(run.engine, cal.iyr, w, run.store);
+        evaluate_input_well(engine, iyr, w, store);
         throw;
       }
-      prefetch_cell(run.engine, run.well);
+      prefetch_cell(engine, well);
     }
-    evaluate_input_well(run.engine, cal.iyr, w, run.store);
-  }
-  augmentation_step(run.engine, cal.imo, cal.iyr, run.store);
-  run.nwout = run.store.count;
-  run.nskip = run.itmp - run.nwout;
-  if (cal.imo == 12) {
-    december_totals(run.engine);
-    write_annual_line(frame, run);
-    if (cal.iyr == kSnapshotYear) snapshot_1957(run.engine);
+    evaluate_input_well(engine, iyr, w, store);
   }
 }
 
-// Period headers, counts, the stored wells and the trailing line.
-void write_period(WellsRun& run) {
+void write_annual_line(common::Channel& console, std::int32_t isp, std::int32_t iyr,
+                       const ScenarioEngine& engine) {
+  const AnnualSums& s = engine.sums;
+  common::write_free_format(console, stmt::kWriteAnnualLine, isp, iyr, s.sumPosRX47, s.sumRX47,
+                            s.sumRX47_jr, engine.nwell_Vedrin, s.sumPosVedrin, s.sumVedrin,
+                            s.sumVedrin_jr, s.sumPos, s.sumNeg, s.sumAll, s.sumIncl, s.sumExcl,
+                            s.sumAug);
+}
+
+// The counts of a period as its header and the count file show them.
+struct PeriodCounts {
+  std::int32_t itmp;   // as read
+  std::int32_t nwout;  // `itmp` when 0 or less, else the wells stored
+  std::int32_t nskip;  // `itmp` - `nwout` when `itmp` is positive, else 0
+};
+
+// The period headers (their text is the count line's), the counts and the stored
+// wells: all of them to the scenario well list, those of the basin to the basin
+// well list too.
+[[gnu::noinline]] void write_period(const WellLists& lists, const common::Text<80>& text,
+                                    const common::Text<7>& label, const PeriodCounts& c,
+                                    const PeriodWellStore& store,
+                                    const common::Grid<std::int32_t>& tzobsn) {
   constexpr FormatView kPeriodHeaderFormat = fixed_format<"(I5,X,A50,1x,a7)">;
   constexpr FormatView kCountsFormat = fixed_format<"(3i5,1x,a)">;
   constexpr FormatView kScenarioWellFormat = fixed_format<"(3I4,ES14.6)">;
   constexpr FormatView kBasinWellFormat = fixed_format<"(3I4,ES14.6,f12.2)">;
-  common::write_formatted(*run.scenario_list, stmt::kWriteScenarioHeader, kPeriodHeaderFormat,
-                          run.nwout, run.buffer, run.label);
-  common::write_formatted(*run.basin_list, stmt::kWriteBasinHeader, kPeriodHeaderFormat, run.nwout,
-                          run.buffer, run.label);
-  common::write_formatted(*run.count_file, stmt::kWriteCounts, kCountsFormat, run.itmp, run.nwout,
-                          run.nskip);
-  if (run.itmp > 0) {
-    const PeriodWellStore& s = run.store;
-    const common::Grid<std::int32_t>& tzobsn = run.cells.tzobsn;
-    for (std::size_t n = 0; n < static_cast<std::size_t>(s.count); ++n) {
-      const auto& loc = s.locwell[n];
-      common::write_formatted(*run.scenario_list, stmt::kWriteScenarioWell, kScenarioWellFormat,
-                              loc[0], loc[1], loc[2], s.qwell[n]);
-      // Input wells met the basin test when they were evaluated; augmentation
-      // wells meet it here, with the first check of their cell.
-      const bool in_basin = s.basin[n] != PeriodWellStore::kBasinUntested
-                                ? s.basin[n] == 1
-                                : tzobsn.at(stmt::kBasinTest, loc[2], loc[1]) == kVedrinBasin;
-      if (in_basin)
-        common::write_formatted(*run.basin_list, stmt::kWriteBasinWell, kBasinWellFormat, loc[0],
-                                loc[1], loc[2], s.qwell[n], s.afwell[n]);
-    }
+  common::Channel& scenario_list = lists.scenario_list;
+  common::Channel& basin_list = lists.basin_list;
+  common::write_formatted(scenario_list, stmt::kWriteScenarioHeader, kPeriodHeaderFormat, c.nwout,
+                          text, label);
+  common::write_formatted(basin_list, stmt::kWriteBasinHeader, kPeriodHeaderFormat, c.nwout, text,
+                          label);
+  common::write_formatted(lists.count_file, stmt::kWriteCounts, kCountsFormat, c.itmp, c.nwout,
+                          c.nskip);
+  // The store holds no well when `itmp` is 0 or less.
+  const auto count = static_cast<std::size_t>(store.count);
+  for (std::size_t n = 0; n < count; ++n) {
+    const auto& loc = store.locwell[n];
+    common::write_formatted(scenario_list, stmt::kWriteScenarioWell, kScenarioWellFormat, loc[0],
+                            loc[1], loc[2], store.qwell[n]);
+    // Input wells met the basin test when they were evaluated; augmentation
+    // wells meet it here, with the first check of their cell.
+    const bool in_basin = store.basin[n] != PeriodWellStore::kBasinUntested
+                              ? store.basin[n] == 1
+                              : tzobsn.at(stmt::kBasinTest, loc[2], loc[1]) == kVedrinBasin;
+    if (in_basin)
+      common::write_formatted(basin_list, stmt::kWriteBasinWell, kBasinWellFormat, loc[0], loc[1],
+                              loc[2], store.qwell[n], store.afwell[n]);
   }
-  common::read_free_format(*run.model_list, stmt::kReadTrailingLine, run.buffer);
-  common::write_free_format(*run.scenario_list, stmt::kWriteTrailingLine, run.buffer);
+}
+
+void copy_trailing_line(const WellLists& lists, common::Text<80>& buffer) {
+  common::read_free_format(lists.model_list, stmt::kReadTrailingLine, buffer);
+  common::write_free_format(lists.scenario_list, stmt::kWriteTrailingLine, buffer);
 }
 
 }  // namespace
 
-void run_stress_periods(common::ProgramFrame& frame, WellsRun& run) {
-  open_files(frame, run);
-  copy_list_head(run);
+WellLists open_well_lists(common::ProgramFrame& frame, const ScenarioParameters& p) {
+  using common::OpenMode;
+  using common::Use;
+  common::Channel& model_list = frame.open(stmt::kOpenModelWellList, kModelWellListUnit,
+                                           p.model_well_list.view(), OpenMode::Default, Use::Input);
+  common::Channel& scenario_list = frame.open(stmt::kOpenScenarioList, kScenarioListUnit,
+                                              p.scenario_well_list.view(), OpenMode::Default,
+                                              Use::Output);
+  common::Channel& basin_list = frame.open(stmt::kOpenBasinList, kBasinListUnit,
+                                           p.basin_well_list.view(), OpenMode::Default,
+                                           Use::Output);
+  common::Channel& count_file = frame.open(stmt::kOpenCountFile, kCountFileUnit,
+                                           p.period_count_file.view(), OpenMode::Default,
+                                           Use::Output);
+  return {model_list, scenario_list, basin_list, count_file};
+}
+
+void copy_list_head(const WellLists& lists, std::int32_t mxwell, bool every_input_well_in_layer_one,
+                    ListRecords& records) {
+  constexpr FormatView kLeadingWellFormat = fixed_format<"(3I4,F20.5)">;
+  for (int line = 0; line < 4; ++line) {
+    common::read_formatted(lists.model_list, stmt::kReadHeaderLine, kHeaderFormat, records.buffer);
+    common::write_formatted(lists.scenario_list, stmt::kWriteHeaderLine, kHeaderFormat,
+                            records.buffer);
+  }
+  InputWell& w = records.well;
+  for (std::int32_t n = 0; n < mxwell; ++n) {
+    read_well(lists.model_list, stmt::kReadLeadingWell, every_input_well_in_layer_one, w);
+    common::write_formatted(lists.scenario_list, stmt::kWriteLeadingWell, kLeadingWellFormat,
+                            w.layer, w.row, w.column, w.q);
+  }
+}
+
+void run_stress_periods(common::ProgramFrame& frame, const ScenarioParameters& p,
+                        const CellAttributes& cells, const WellLists& lists,
+                        bool every_input_well_in_layer_one, ListRecords& records) {
+  // The engine's totals and the period well store: on the heap, allocated once.
+  // Store entries above its count are never read, so they need no clearing.
+  const auto engine = std::make_unique<ScenarioEngine>(p, cells);
+  const auto store = std::make_unique_for_overwrite<PeriodWellStore>();
 
   common::write_free_format(frame.console(), stmt::kWriteAnnualHeading, kAnnualHeading);
-  run.calendar = common::Calendar{};
-  annual_reset(run.engine, run.calendar.iyr);
+  common::Calendar calendar;
+  annual_reset(*engine, calendar.iyr);
 
-  for (run.isp = 1; run.isp <= kStressPeriods; ++run.isp) {
-    if (run.calendar.advance()) annual_reset(run.engine, run.calendar.iyr);
-    run.label = run.calendar.label(stmt::kBuildLabel);
-    period_start(run.engine);
-    read_and_evaluate_period(frame, run);
-    write_period(run);
+  for (std::int32_t isp = 1; isp <= kStressPeriods; ++isp) {
+    if (calendar.advance()) annual_reset(*engine, calendar.iyr);
+    const common::Text<7> label = calendar.label(stmt::kBuildLabel);
+    period_start(*engine);
+
+    common::read_free_format(lists.model_list, stmt::kReadCountLine, records.itmp, records.buffer);
+    const std::int32_t itmp = records.itmp;
+    store->clear();
+    PeriodCounts counts{itmp, itmp, 0};
+    if (itmp > 0) {
+      read_and_evaluate_wells(lists.model_list, every_input_well_in_layer_one, itmp, calendar.iyr,
+                              records.well, *engine, *store);
+      augmentation_step(*engine, calendar.imo, calendar.iyr, *store);
+      counts.nwout = store->count;
+      counts.nskip = itmp - counts.nwout;
+      if (calendar.imo == 12) {
+        december_totals(*engine);
+        write_annual_line(frame.console(), isp, calendar.iyr, *engine);
+        if (calendar.iyr == kSnapshotYear) snapshot_1957(*engine);
+      }
+    }
+
+    write_period(lists, records.buffer, label, counts, *store, cells.tzobsn);
+    copy_trailing_line(lists, records.buffer);
   }
+}
 
-  // The basin list and the count file stay open until the run ends.
+void close_well_lists(common::ProgramFrame& frame) {
   frame.close(stmt::kCloseModelWellList, kModelWellListUnit);
   frame.close(stmt::kCloseScenarioList, kScenarioListUnit);
 }

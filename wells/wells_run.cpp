@@ -9,11 +9,15 @@
 namespace wells {
 
 void run_wells(common::ProgramFrame& frame, bool every_input_well_in_layer_one) {
-  // Grids and the period well store: allocated once, held for the whole run.
-  auto run = std::make_unique<WellsRun>(every_input_well_in_layer_one);
-  read_scenario_parameters(frame, run->params);
-  load_cell_attributes(frame, run->params.cell_attribute_file.view(), run->cells);
-  run_stress_periods(frame, *run);
+  const ScenarioParameters params = read_scenario_parameters(frame);
+  write_parameter_echo(frame, params);
+  const std::unique_ptr<const CellAttributes> cells =
+      load_cell_attributes(frame, params.cell_attribute_file.view());
+  const WellLists lists = open_well_lists(frame, params);
+  ListRecords records;
+  copy_list_head(lists, params.mxwell, every_input_well_in_layer_one, records);
+  run_stress_periods(frame, params, *cells, lists, every_input_well_in_layer_one, records);
+  close_well_lists(frame);
 }
 
 void run_ostrelly(common::ProgramFrame& frame) { run_wells(frame, false); }

@@ -108,50 +108,81 @@ TEST(BrenlowParameterEcho, SlashLeavesTheRemainingSwitchesAndFlowsAtZero) {
   EXPECT_EQ(lines[7], repeat("    0.00", 10));
 }
 
-TEST(BrenlowParameterFile, FaultsEndTheRunWithTheReadOrBoundsReport) {
+// A fault in the parameter file or in the stream-name file ends the run before
+// any output is opened. The console keeps what came before it: the "Open " line
+// alone for the parameter file (the echo comes after its close), the 13 echo
+// records for the stream-name file.
+TEST(BrenlowInputs, FaultsEndTheRunWithTheReadOrBoundsReport) {
   const std::string par = " (unit = 1, file = 'streams.par')";
+  const std::string names_part = " (unit = 1, file = 'names.txt')";
   struct Case {
     const char* what;
     Parameters p;
+    std::string names;
     std::string err;
-    bool echo_written;
+    std::size_t console_records;
   };
   auto with = [](auto edit) {
     Parameters p = augmented({5}, {{1940, "1"}});
     edit(p);
     return p;
   };
+  auto counts = [](std::string numseg_nper) {
+    Parameters p;
+    p.counts = std::move(numseg_nper);
+    return p;
+  };
+  const std::string names(kNames);
+  std::string many = "head\n";
+  for (int i = 1; i <= 5705; ++i) many += "name " + std::to_string(i) + "\n";
   const Case cases[] = {
-      {"segaug 0", with([](Parameters& p) { p.segaug = "0"; }),
-       fault(stmt::kCheckSegaug, "", "Index '0' of dimension 1 of array 'iaug' below lower bound of 1"),
-       false},
-      {"segaug 5706", with([](Parameters& p) { p.segaug = "5706"; }),
+      {"segaug 0", with([](Parameters& p) { p.segaug = "0"; }), names,
+       fault(stmt::kCheckSegaug, "", "Index '0' of dimension 1 of array 'iaug' below lower bound of 1"), 1},
+      {"segaug 5706", with([](Parameters& p) { p.segaug = "5706"; }), names,
        fault(stmt::kCheckSegaug, "",
              "Index '5706' of dimension 1 of array 'iaug' above upper bound of 5705"),
-       false},
+       1},
       {"switch of month 3 not an integer",
-       with([](Parameters& p) { p.monaug = "1 1 1.5 1 1 1 1 1 1 1 1 1"; }),
-       fault(stmt::kReadMonaug, par, "Bad integer for item 3 in list input"), false},
+       with([](Parameters& p) { p.monaug = "1 1 1.5 1 1 1 1 1 1 1 1 1"; }), names,
+       fault(stmt::kReadMonaug, par, "Bad integer for item 3 in list input"), 1},
       {"flow of 1945 not a number",
-       with([](Parameters& p) { p.augflow = "1 2 3 4 5 6 abc 63*0"; }),
-       fault(stmt::kReadAugflow, par, "Bad real number in item 7 of list input"), false},
-      {"no segaug", with([](Parameters& p) { p.segaug = ""; }),
-       fault(stmt::kReadSegaug, par, "End of file"), false},
+       with([](Parameters& p) { p.augflow = "1 2 3 4 5 6 abc 63*0"; }), names,
+       fault(stmt::kReadAugflow, par, "Bad real number in item 7 of list input"), 1},
+      {"no segaug", with([](Parameters& p) { p.segaug = ""; }), names,
+       fault(stmt::kReadSegaug, par, "End of file"), 1},
       {"fewer than 69 flows",
        with([](Parameters& p) {
          p.augflow = "1 2 3";
          p.segaug = "";
        }),
-       fault(stmt::kReadAugflow, par, "End of file"), false},
-      {"numseg not an integer", with([](Parameters& p) { p.counts = "2.0 1"; }),
-       fault(stmt::kReadCounts, par, "Bad integer for item 1 in list input"), false},
+       names, fault(stmt::kReadAugflow, par, "End of file"), 1},
+      {"numseg not an integer", with([](Parameters& p) { p.counts = "2.0 1"; }), names,
+       fault(stmt::kReadCounts, par, "Bad integer for item 1 in list input"), 1},
+      {"empty name file, numseg 0", counts("0 1"), "",
+       fault(stmt::kReadStreamNameFileHead, names_part, "End of file"), 13},
+      {"missing name file", counts("0 1"), std::string(kNoFile),
+       fault(stmt::kReadStreamNameFileHead, names_part, "End of file"), 13},
+      {"fewer name lines than numseg", counts("3 1"), "x\none\ntwo\n",
+       fault(stmt::kReadStreamName, names_part, "End of file"), 13},
+      {"numseg 5706", counts("5706 1"), many,
+       fault(stmt::kCheckStreamNameIndex, "",
+             "Index '5706' of dimension 1 of array 'chstrm' above upper bound of 5705"),
+       13},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    auto r = run_study(dir, c.p, model_input(""));
+    auto r = run_study(dir, c.p, model_input(""), c.names);
+    if (c.names == kNoFile) {
+      EXPECT_TRUE(std::filesystem::exists(dir / "names.txt")) << "the open creates it";
+      EXPECT_EQ(std::filesystem::file_size(dir / "names.txt"), 0u);
+    }
     EXPECT_EQ(r.result.status, 2) << c.what;
     EXPECT_EQ(r.result.err, c.err) << c.what;
-    EXPECT_EQ(r.result.out, crlf(" Open streams.par\n")) << c.what;
+    // Whole records only, the first of them the start-up's.
+    const auto console = records(r.result.out);
+    ASSERT_EQ(console.size(), c.console_records) << c.what;
+    EXPECT_EQ(console[0], " Open streams.par") << c.what;
+    EXPECT_TRUE(r.result.out.ends_with("\r\n")) << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir / "scenario.sfr")) << c.what;
   }
 }
@@ -180,43 +211,6 @@ TEST(BrenlowStreamNames, NameLinesAreTakenWholeAndCutTo60) {
   EXPECT_EQ(lines[7], reach);  // beyond the names read
   EXPECT_EQ(lines[8], reach);
   EXPECT_EQ(lines[8].size(), 34u);
-}
-
-TEST(BrenlowStreamNames, Faults) {
-  const std::string names_part = " (unit = 1, file = 'names.txt')";
-  struct Case {
-    const char* what;
-    std::string counts;
-    std::string names;
-    std::string err;
-  };
-  std::string many = "head\n";
-  for (int i = 1; i <= 5705; ++i) many += "name " + std::to_string(i) + "\n";
-  const Case cases[] = {
-      {"empty file, numseg 0", "0 1", "", fault(stmt::kReadStreamNameFileHead, names_part, "End of file")},
-      {"missing file", "0 1", std::string(kNoFile),
-       fault(stmt::kReadStreamNameFileHead, names_part, "End of file")},
-      {"fewer name lines than numseg", "3 1", "x\none\ntwo\n",
-       fault(stmt::kReadStreamName, names_part, "End of file")},
-      {"numseg 5706", "5706 1", many,
-       fault(stmt::kCheckStreamNameIndex, "",
-             "Index '5706' of dimension 1 of array 'chstrm' above upper bound of 5705")},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    Parameters p;
-    p.counts = c.counts;
-    auto r = run_study(dir, p, model_input(""), c.names);
-    if (c.names == kNoFile) {
-      EXPECT_TRUE(std::filesystem::exists(dir / "names.txt")) << "the open creates it";
-      EXPECT_EQ(std::filesystem::file_size(dir / "names.txt"), 0u);
-    }
-    EXPECT_EQ(r.result.status, 2) << c.what;
-    EXPECT_EQ(r.result.err, c.err) << c.what;
-    // The echo lines stay; no output file has been opened.
-    EXPECT_EQ(records(r.result.out).size(), 13u) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(dir / "scenario.sfr")) << c.what;
-  }
 }
 
 TEST(BrenlowStreamNames, NumsegZeroReadsOnlyTheFirstValue) {

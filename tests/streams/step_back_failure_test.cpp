@@ -16,7 +16,6 @@
 #include "streams/scenario_parameters.h"
 #include "streams/stream_names.h"
 #include "streams/stream_routing_rewrite.h"
-#include "streams/stream_scenario.h"
 #include "tests/common/pipe_like_files.h"
 #include "tests/streams/brenlow_study.h"
 #include "tests/support/in_process.h"
@@ -49,14 +48,14 @@ void as_pipe(common::ProgramFrame& f) {
 Captured run_phases(const TempDir& dir, const std::function<void(common::ProgramFrame&)>& before_rewrite) {
   return testing_support::run_in_process(
       dir.path(), "Brenlow", streams::kStartupProfile, {"streams.par"}, [&](common::ProgramFrame& f) {
-        auto s = std::make_unique<streams::StreamScenario>();
-        streams::read_scenario_parameters(f, *s);
-        streams::write_parameter_echo(f, *s);
-        streams::read_stream_names(f, *s);
-        streams::open_stream_routing_files(f, *s);
+        const streams::ScenarioParameters params = streams::read_scenario_parameters(f);
+        streams::write_parameter_echo(f, params);
+        const auto names = streams::read_stream_names(f, params);
+        const streams::StreamRoutingFiles files = streams::open_stream_routing_files(f, params);
         before_rewrite(f);
-        streams::copy_stream_network(f, *s);
-        streams::rewrite_stress_periods(f, *s);
+        streams::StreamRecords records;
+        streams::copy_stream_network(f, files, *names, records);
+        streams::rewrite_stress_periods(f, files, params, *names, records);
         streams::close_stream_routing_files(f);
       });
 }

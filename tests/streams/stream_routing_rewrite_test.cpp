@@ -102,25 +102,55 @@ TEST(BrenlowRewrite, ReachRecordsAndItem5Labels) {
   EXPECT_EQ(lines[81].size(), 61u);
 }
 
-TEST(BrenlowRewrite, PeriodsWithoutBlocksAndPeriodsShortOfTheAugmentedPosition) {
-  TempDir dir;
-  Parameters p = augmented({12, 1, 2, 3}, {{1939, "1"}, {1940, "1"}}, "2");
-  p.counts = "2 4";
+// Augmented studies of one log line: where the block at `segaug` is, and where
+// a step back takes the read of 6a.
+TEST(BrenlowRewrite, AugmentedBlockIsTheOneAtItsPosition) {
+  auto study = [](Parameters p, std::string counts) {
+    p.counts = std::move(counts);
+    return p;
+  };
   const std::string second = "    7    0    0    0   100.0   0   0   0\n" + std::string(kBlock.substr(kBlock.find('\n') + 1));
-  const std::string periods = "0 0 0\n"                                   // augmented, no block
-                              "-1 0 0\n"                                  // augmented, no block
-                              "1 0 0\n" + std::string(kBlock) +           // one block short
-                              "2 0 0\n" + std::string(kBlock) + second;  // the second one
-  auto r = run_study(dir, p, model_input(periods));
-  ASSERT_EQ(r.result.status, 0) << r.result.err;
-  EXPECT_EQ(r.output, network_output() + item5("    0    0    0", 1) + item5("   -1    0    0", 2) +
-                          item5("    1    0    0", 3) + std::string(kBlockCopied) +
-                          item5("    2    0    0", 4) + std::string(kBlockCopied) +
-                          "    7    0    0    0        86500.00            0.00    0.0000000    0.0000000\r\n" +
-                          k6bOut + k6cOut);
-  auto log = log_lines(r.result.out);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], " 03/1940    7         86500.00        86400.00            1.00 Second Creek");
+  const struct {
+    const char* what;
+    Parameters p;
+    std::string periods;
+    std::string output;  // after the network
+    std::string log;
+  } cases[] = {
+      {"periods without blocks and periods short of the augmented position",
+       study(augmented({12, 1, 2, 3}, {{1939, "1"}, {1940, "1"}}, "2"), "2 4"),
+       "0 0 0\n"                                   // augmented, no block
+       "-1 0 0\n"                                  // augmented, no block
+       "1 0 0\n" + std::string(kBlock) +           // one block short
+           "2 0 0\n" + std::string(kBlock) + second,  // the second one
+       item5("    0    0    0", 1) + item5("   -1    0    0", 2) + item5("    1    0    0", 3) +
+           std::string(kBlockCopied) + item5("    2    0    0", 4) + std::string(kBlockCopied) +
+           "    7    0    0    0        86500.00            0.00    0.0000000    0.0000000\r\n" +
+           k6bOut + k6cOut,
+       " 03/1940    7         86500.00        86400.00            1.00 Second Creek"},
+      {"an augmented line over two lines steps back only to the second",
+       study(augmented({12}, {{1939, "1"}}), "2 1"),
+       "1 0 0\n"
+       "   12    0   13   11\n"         // first read: NSEG 12 ... IUPSEG 11,
+       "    2    5    0    0    0\n"    // FLOW 2, RUNOFF 5, ETSW 0, PPTSW 0 from here
+       "0.0003 3.0 1095.0 20.0 1.0\n"   // the second read goes on here
+       "0.0003 3.0 1075.0 20.0 1.0\n"   // read as 6b
+       "1 2 3 4 5\n",                   // read as 6c
+       item5(kItem5One, 1) +
+           crlf("    2    5    0    0        86400.00            3.00 1095.0000000   20.0000000\n"
+                "  0.000300  3.00  1075.000     20.00      1.00\n"
+                "  1.000000  2.00     3.000      4.00      5.00\n"),
+       " 12/1939    2         86400.00        86400.00            1.00 stream one"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto r = run_study(dir, c.p, model_input(c.periods));
+    ASSERT_EQ(r.result.status, 0) << c.what << r.result.err;
+    EXPECT_EQ(r.output, network_output() + c.output) << c.what;
+    auto log = log_lines(r.result.out);
+    ASSERT_EQ(log.size(), 1u) << c.what;
+    EXPECT_EQ(log[0], c.log) << c.what;
+  }
 }
 
 TEST(BrenlowRewrite, CopiedLinesLoseTrailingBlanksAndWhatLiesBeyond256) {
@@ -272,28 +302,6 @@ TEST(BrenlowRewrite, NullValuesAndSlashesKeepTheValuesOfTheLastRecord) {
   EXPECT_EQ(log[2], " 02/1940    7        172802.50        86400.00            1.00 stream one");
 }
 
-TEST(BrenlowRewrite, AugmentedLineOverTwoLinesStepsBackOnlyToTheSecond) {
-  TempDir dir;
-  Parameters p = augmented({12}, {{1939, "1"}});
-  p.counts = "2 1";
-  const std::string periods =
-      "1 0 0\n"
-      "   12    0   13   11\n"         // first read: NSEG 12 ... IUPSEG 11,
-      "    2    5    0    0    0\n"    // FLOW 2, RUNOFF 5, ETSW 0, PPTSW 0 from here
-      "0.0003 3.0 1095.0 20.0 1.0\n"   // the second read goes on here
-      "0.0003 3.0 1075.0 20.0 1.0\n"   // read as 6b
-      "1 2 3 4 5\n";                   // read as 6c
-  auto r = run_study(dir, p, model_input(periods));
-  ASSERT_EQ(r.result.status, 0) << r.result.err;
-  EXPECT_EQ(r.output, network_output() + item5(kItem5One, 1) +
-                          crlf("    2    5    0    0        86400.00            3.00 1095.0000000   20.0000000\n"
-                               "  0.000300  3.00  1075.000     20.00      1.00\n"
-                               "  1.000000  2.00     3.000      4.00      5.00\n"));
-  auto log = log_lines(r.result.out);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], " 12/1939    2         86400.00        86400.00            1.00 stream one");
-}
-
 // Augmented diversion lines long enough that input buffer refills fall inside
 // them: each is stepped back and read again wherever the refill left it.
 TEST(BrenlowRewrite, StepBackOverEveryPeriodOfALongInput) {
@@ -321,36 +329,47 @@ TEST(BrenlowRewrite, StepBackOverEveryPeriodOfALongInput) {
   EXPECT_EQ(log[816], " 12/2007    5         86410.00        86400.00            1.00 stream one");
 }
 
-TEST(BrenlowRewrite, Period818EndsTheRunAfterRewriting817) {
-  TempDir dir;
-  Parameters p;
-  p.counts = "2 818";
-  std::string periods;
-  for (int period = 1; period <= 817; ++period) periods += "0 0 0\n";
-  auto r = run_study(dir, p, model_input(periods));
-  EXPECT_EQ(r.result.status, 2);
-  EXPECT_EQ(r.result.err, fault(stmt::kCheckAugflowYear, "",
-                                "Index '2008' of dimension 1 of array 'augflow' above upper bound of 2007"));
-  auto lines = records(r.output);
-  ASSERT_EQ(lines.size(), 5u + 817);
-  EXPECT_EQ(lines.back(), "    0    0    0" + kBlanks30 + "12/2007 sp=  816");
-  EXPECT_EQ(after_echo(r.result.out).size(), 4u);  // the heading came in period 1
-}
-
-TEST(BrenlowRewrite, ReachRecord5706EndsTheRunAfter5705) {
-  TempDir dir;
-  Parameters p;
-  p.counts = "0 1";
-  std::string reaches;
-  for (int i = 0; i < 5706; ++i) reaches += "1 1 1 1 1 100.\n";
-  auto r = run_study(dir, p, model_input("0 0 0\n", reaches), "x\n");
-  EXPECT_EQ(r.result.status, 2);
-  EXPECT_EQ(r.result.err, fault(stmt::kCheckReachName, "",
-                                "Index '5706' of dimension 1 of array 'chstrm' above upper bound of 5705"));
-  auto lines = records(r.output);
-  ASSERT_EQ(lines.size(), 3u + 5705);
-  EXPECT_EQ(lines[2], " 5706    2    0    0   1.00000   0.00010    0    0");
-  EXPECT_EQ(lines.back(), "    1    1    1    1    1   100.0 ");
+// One more than the model has, of periods or of reaches, ends the run once the
+// last that it has is written.
+TEST(BrenlowRewrite, Period818OrReach5706EndsTheRunAfterTheLastOneWritten) {
+  std::string periods_817, reaches_5706;
+  for (int period = 1; period <= 817; ++period) periods_817 += "0 0 0\n";
+  for (int i = 0; i < 5706; ++i) reaches_5706 += "1 1 1 1 1 100.\n";
+  const struct {
+    const char* what;
+    std::string counts;
+    std::string model;
+    std::string names;
+    std::string err;
+    std::size_t records;
+    std::string item1;
+    std::string last;
+    std::size_t console_after_echo;  // the opening lines and item 1, then the log heading of period 1
+  } cases[] = {
+      {"period 818", "2 818", model_input(periods_817), std::string(kNames),
+       fault(stmt::kCheckAugflowYear, "",
+             "Index '2008' of dimension 1 of array 'augflow' above upper bound of 2007"),
+       5 + 817, "    2    2    0    0   1.00000   0.00010    0    0",
+       "    0    0    0" + kBlanks30 + "12/2007 sp=  816", 4},
+      {"reach record 5706", "0 1", model_input("0 0 0\n", reaches_5706), "x\n",
+       fault(stmt::kCheckReachName, "",
+             "Index '5706' of dimension 1 of array 'chstrm' above upper bound of 5705"),
+       3 + 5705, " 5706    2    0    0   1.00000   0.00010    0    0",
+       "    1    1    1    1    1   100.0 ", 3},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Parameters p;
+    p.counts = c.counts;
+    auto r = run_study(dir, p, c.model, c.names);
+    EXPECT_EQ(r.result.status, 2) << c.what;
+    EXPECT_EQ(r.result.err, c.err) << c.what;
+    auto lines = records(r.output);
+    ASSERT_EQ(lines.size(), c.records) << c.what;
+    EXPECT_EQ(lines[2], c.item1) << c.what;
+    EXPECT_EQ(lines.back(), c.last) << c.what;
+    EXPECT_EQ(after_echo(r.result.out).size(), c.console_after_echo) << c.what;
+  }
 }
 
 TEST(BrenlowRewrite, InputFaults) {

@@ -3,24 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wells/well_study.h"
 #include "tools/example_random.h"
+#include "wells/statements.h"
 
 using namespace wells;
 using testing_support::TempDir;
 using testing_support::write_file;
 using well_study::cell_record;
 using well_study::CellValues;
+using well_study::fault;
 
 namespace {
 
 struct Loaded {
   well_study::Captured run;
-  std::unique_ptr<CellAttributes> cells = std::make_unique<CellAttributes>();
+  std::unique_ptr<const CellAttributes> cells;  // set when the load ends normally
   bool channel_closed = false;
 };
 
@@ -30,7 +33,7 @@ Loaded load(const std::string& text) {
   write_file(dir / "cells.dat", text);
   Loaded l;
   l.run = well_study::run_in_process(dir.path(), [&](common::ProgramFrame& f) {
-    load_cell_attributes(f, "cells.dat   ", *l.cells);
+    l.cells = load_cell_attributes(f, "cells.dat   ");
     l.channel_closed = !f.connected(1);
   });
   return l;
@@ -118,81 +121,69 @@ TEST(CellAttributeFile, RecordLayoutIsFreeWithinTheReadRules) {
   EXPECT_EQ(kept_of(*l.cells, 14, 5), (std::array<std::int32_t, 12>{1, 50, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST(CellAttributeFile, BlankFirstLineShiftsTheRecordsUntilTheFileEnds) {
-  for (const char* first : {"\n", "  \t \n"}) {
-    auto l = load(file_of(all_records(false), first));
-    EXPECT_EQ(l.run.status, 2);
-    EXPECT_EQ(l.run.err, "At line 203 of file Ostrelly (unit = 1, file = 'cells.dat')\nError: End of file\n");
-  }
-}
-
-TEST(CellAttributeFile, CellOutsideTheGridFaultsBeforeField7) {
+// Every fault of the records names the record read. A cell outside the grid is
+// checked before field 7: the fault names `surfelev`, the field read next, and
+// the fields after the cell are not looked at.
+TEST(CellAttributeFile, FaultsOfTheRecords) {
+  using Lines = std::vector<std::string>;
+  using Edit = std::function<void(Lines&)>;
+  const auto replace = [](std::size_t at, std::string record) -> Edit {
+    return [at, record](Lines& lines) { lines[at] = record; };
+  };
+  const std::string cells_file = " (unit = 1, file = 'cells.dat')";
+  const auto bounds = [](std::string cause) { return fault(stmt::kReadCellRecord, "", cause); };
+  const auto read = [&](std::string cause) { return fault(stmt::kReadCellRecord, cells_file, cause); };
+  const std::size_t far = index_of(100, 100);
+  const std::size_t near = index_of(5, 5);
   const struct {
-    std::string record;
-    std::string cause;
+    const char* what;
+    Edit edit;
+    std::string err;
+    std::string header = "header\n";
   } table[] = {
-      {"1 0 400 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
-       "Index '0' of dimension 2 of array 'surfelev' below lower bound of 1"},
-      {"1 181 5 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
-       "Index '181' of dimension 2 of array 'surfelev' above upper bound of 180"},
-      {"1 5 336 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
-       "Index '336' of dimension 1 of array 'surfelev' above upper bound of 335"},
-      {"1 5 0 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
-       "Index '0' of dimension 1 of array 'surfelev' below lower bound of 1"},
-      // Fields after the cell are not looked at: a malformed field 10 ...
-      {"1 0 5 c 1 2 3 1 1 x 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
-       "Index '0' of dimension 2 of array 'surfelev' below lower bound of 1"},
-      // ... nor a field 7 that is a lone point.
-      {"1 5 999 c 1 2 . 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
-       "Index '999' of dimension 1 of array 'surfelev' above upper bound of 335"},
+      {"row 0", replace(far, "1 0 400 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       bounds("Index '0' of dimension 2 of array 'surfelev' below lower bound of 1")},
+      {"row 181", replace(far, "1 181 5 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       bounds("Index '181' of dimension 2 of array 'surfelev' above upper bound of 180")},
+      {"column 336", replace(far, "1 5 336 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       bounds("Index '336' of dimension 1 of array 'surfelev' above upper bound of 335")},
+      {"column 0", replace(far, "1 5 0 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       bounds("Index '0' of dimension 1 of array 'surfelev' below lower bound of 1")},
+      {"row 0 before a malformed field 10",
+       replace(far, "1 0 5 c 1 2 3 1 1 x 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       bounds("Index '0' of dimension 2 of array 'surfelev' below lower bound of 1")},
+      {"column 999 before a field 7 that is a lone point",
+       replace(far, "1 5 999 c 1 2 . 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       bounds("Index '999' of dimension 1 of array 'surfelev' above upper bound of 335")},
+      {"a last record that ends after field 8: the cell's fault before the end of file",
+       [](Lines& lines) { lines.back() = "1 200 5 c 1 2 3 1"; },
+       bounds("Index '200' of dimension 2 of array 'surfelev' above upper bound of 180")},
+      {"a first record that names no cell names none of the grid",
+       [](Lines& lines) { lines.front() = "1,,, c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"; },
+       bounds("Index '0' of dimension 2 of array 'surfelev' below lower bound of 1")},
+      // Malformed fields, with their field number.
+      {"field 1", replace(near, "1.5 5 5 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       read("Bad integer for item 1 in list input")},
+      {"field 5", replace(near, "1 5 5 c abc 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       read("Bad real number in item 5 of list input")},
+      {"field 7", replace(near, "1 5 5 c 1 2 . 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       read("Error during floating point read")},
+      {"field 13", replace(near, "1 5 5 c 1 2 3 1 1 50 0 0 1.0 0 0 0 0 0 0 0 0 0 0 0 0"),
+       read("Bad integer for item 13 in list input")},
+      {"field 25", replace(near, "1 5 5 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2e1"),
+       read("Bad integer for item 25 in list input")},
+      // The file ends before the 60,300th record.
+      {"one record short", [](Lines& lines) { lines.pop_back(); }, read("End of file")},
+      {"a blank first line shifts the records", [](Lines&) {}, read("End of file"), "\n"},
+      {"a first line of blanks and a tab", [](Lines&) {}, read("End of file"), "  \t \n"},
   };
   for (const auto& row : table) {
     auto lines = all_records(false);
-    lines[index_of(100, 100)] = row.record;
-    auto l = load(file_of(lines));
-    EXPECT_EQ(l.run.status, 2) << row.record;
-    EXPECT_EQ(l.run.err, "At line 203 of file Ostrelly\nError: " + row.cause + "\n") << row.record;
+    row.edit(lines);
+    auto l = load(file_of(lines, row.header));
+    EXPECT_EQ(l.run.status, 2) << row.what;
+    EXPECT_EQ(l.run.err, row.err) << row.what;
   }
-  // The last record ends after field 8: the cell's fault comes before the end of file.
-  auto lines = all_records(false);
-  lines.back() = "1 200 5 c 1 2 3 1";
-  auto l = load(file_of(lines));
-  EXPECT_EQ(l.run.err,
-            "At line 203 of file Ostrelly\n"
-            "Error: Index '200' of dimension 2 of array 'surfelev' above upper bound of 180\n");
-  // A first record that names no cell names none of the grid.
-  lines = all_records(false);
-  lines.front() = "1,,, c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
-  l = load(file_of(lines));
-  EXPECT_EQ(l.run.err,
-            "At line 203 of file Ostrelly\n"
-            "Error: Index '0' of dimension 2 of array 'surfelev' below lower bound of 1\n");
-}
-
-TEST(CellAttributeFile, MalformedFieldsGiveTheReadFaultWithTheFieldNumber) {
-  const struct {
-    std::string record;
-    std::string cause;
-  } table[] = {
-      {"1.5 5 5 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "Bad integer for item 1 in list input"},
-      {"1 5 5 c abc 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "Bad real number in item 5 of list input"},
-      {"1 5 5 c 1 2 . 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "Error during floating point read"},
-      {"1 5 5 c 1 2 3 1 1 50 0 0 1.0 0 0 0 0 0 0 0 0 0 0 0 0", "Bad integer for item 13 in list input"},
-      {"1 5 5 c 1 2 3 1 1 50 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2e1", "Bad integer for item 25 in list input"},
-  };
-  for (const auto& row : table) {
-    auto lines = all_records(false);
-    lines[index_of(5, 5)] = row.record;
-    auto l = load(file_of(lines));
-    EXPECT_EQ(l.run.status, 2) << row.record;
-    EXPECT_EQ(l.run.err, "At line 203 of file Ostrelly (unit = 1, file = 'cells.dat')\nError: " +
-                             row.cause + "\n")
-        << row.record;
-  }
-  auto lines = all_records(false);
-  lines.pop_back();
-  auto l = load(file_of(lines));
-  EXPECT_EQ(l.run.err, "At line 203 of file Ostrelly (unit = 1, file = 'cells.dat')\nError: End of file\n");
 }
 
 }  // namespace

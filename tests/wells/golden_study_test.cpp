@@ -144,28 +144,33 @@ const std::map<int, std::string> kCounts = {
     {218, "    2    2    0"}, {229, "    1    1    0"}, {817, "    1    2   -1"},
 };
 
-TEST(GoldenStudy, Ostrelly) {
-  TempDir dir;
-  write_study(dir.path(), golden_parameters(), golden_cells(), golden_wells());
-  auto r = run_program("Ostrelly", {"p.par"}, dir.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, expected_console());
-  EXPECT_EQ(read_file(dir / "scenario.wel"), expected_list(scenario_head("3", "2"), scenario_periods("2")));
-  EXPECT_EQ(read_file(dir / "basin.wel"), expected_list({}, basin_periods("2"), true));
-  EXPECT_EQ(read_file(dir / "counts.txt"), expected_counts(kCounts));
-}
-
-TEST(GoldenStudy, OstrundPutsInputWellsInLayerOne) {
-  TempDir dir;
-  write_study(dir.path(), golden_parameters(), golden_cells(), golden_wells());
-  auto r = run_program("Ostrund", {"p.par"}, dir.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, expected_console());
-  EXPECT_EQ(read_file(dir / "scenario.wel"), expected_list(scenario_head("1", "1"), scenario_periods("1")));
-  EXPECT_EQ(read_file(dir / "basin.wel"), expected_list({}, basin_periods("1"), true));
-  EXPECT_EQ(read_file(dir / "counts.txt"), expected_counts(kCounts));
+// Ostrund puts the input wells, leading block included, in layer 1; the
+// augmentation well keeps its own layer, and the console is the same.
+TEST(GoldenStudy, OstrellyAndOstrund) {
+  const struct {
+    const char* program;
+    const char* leading_layer_a;
+    const char* leading_layer_b;
+    const char* input_layer;
+  } table[] = {
+      {"Ostrelly", "3", "2", "2"},
+      {"Ostrund", "1", "1", "1"},
+  };
+  for (const auto& row : table) {
+    TempDir dir;
+    write_study(dir.path(), golden_parameters(), golden_cells(), golden_wells());
+    auto r = run_program(row.program, {"p.par"}, dir.path());
+    EXPECT_EQ(r.status, 0) << row.program;
+    EXPECT_EQ(r.err, "") << row.program;
+    EXPECT_EQ(r.out, expected_console()) << row.program;
+    EXPECT_EQ(read_file(dir / "scenario.wel"),
+              expected_list(scenario_head(row.leading_layer_a, row.leading_layer_b),
+                            scenario_periods(row.input_layer)))
+        << row.program;
+    EXPECT_EQ(read_file(dir / "basin.wel"), expected_list({}, basin_periods(row.input_layer), true))
+        << row.program;
+    EXPECT_EQ(read_file(dir / "counts.txt"), expected_counts(kCounts)) << row.program;
+  }
 }
 
 }  // namespace

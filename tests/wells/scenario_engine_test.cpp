@@ -378,32 +378,31 @@ TEST(AugmentationStep, SwitchedMonthsOfYearsWithFlowAppendTheWells) {
   }
 }
 
-TEST(AugmentationStep, FlowMustExceedTheThresholdInMagnitude) {
+// The flow must exceed the threshold in magnitude, and there must be wells.
+TEST(AugmentationStep, FlowAboveTheThresholdAndAugmentationWellsAppendTheWells) {
   const struct {
+    int naug;
+    int year;
     double flow;
     int wells;
-  } table[] = {{1e-6, 0}, {-1e-6, 0}, {0.0, 0}, {1.1e-6, 2}, {-3.0, 2}};
+  } table[] = {
+      {2, 1975, 1e-6, 0}, {2, 1975, -1e-6, 0}, {2, 1975, 0.0, 0}, {2, 1975, 1.1e-6, 2},
+      {2, 1975, -3.0, 2}, {0, 1980, 5.0, 0},
+  };
   for (const auto& row : table) {
     AugEngine t;
-    t.set_flow(1975, row.flow);
-    annual_reset(*t.e, 1975);
-    augmentation_step(*t.e, 12, 1975, *t.store);
-    EXPECT_EQ(t.store->count, row.wells) << row.flow;
+    t.p->naug = row.naug;
+    t.set_flow(row.year, row.flow);
+    annual_reset(*t.e, row.year);
+    augmentation_step(*t.e, 12, row.year, *t.store);
+    EXPECT_EQ(t.store->count, row.wells) << row.naug << " " << row.flow;
     if (row.wells > 0) {
       EXPECT_EQ(t.store->qwell[0], row.flow * 86400.0 * 0.75);
       EXPECT_EQ(std::signbit(t.store->qwell[0]), row.flow < 0);
+    } else {
+      EXPECT_EQ(t.e->sums.sumAug, 0.0) << row.naug << " " << row.flow;
     }
   }
-}
-
-TEST(AugmentationStep, NoWellsWithoutAugmentationWells) {
-  AugEngine t;
-  t.p->naug = 0;
-  t.set_flow(1980, 5.0);
-  annual_reset(*t.e, 1980);
-  augmentation_step(*t.e, 12, 1980, *t.store);
-  EXPECT_EQ(t.store->count, 0);
-  EXPECT_EQ(t.e->sums.sumAug, 0.0);
 }
 
 }  // namespace

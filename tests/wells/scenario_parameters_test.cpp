@@ -5,9 +5,11 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wells/well_study.h"
+#include "wells/statements.h"
 
 using namespace wells;
 using testing_support::crlf;
+using well_study::fault;
 using testing_support::TempDir;
 using testing_support::write_file;
 
@@ -24,13 +26,15 @@ Read read_parameters(const std::string& text) {
   write_file(dir / "p.par", text);
   Read r;
   r.run = well_study::run_in_process(dir.path(), [&](common::ProgramFrame& f) {
-    read_scenario_parameters(f, r.p);
+    r.p = read_scenario_parameters(f);
     r.channel_closed = !f.connected(1);
+    write_parameter_echo(f, r.p);
   });
   return r;
 }
 
 const char* const kNames = "'m.wel'\n'c.dat'\n's.wel'\n'b.wel'\n'n.txt'\n";
+const char* const kParameterFile = " (unit = 1, file = 'p.par')";
 
 TEST(ParameterFile, RecordsWithRemarksSpreadLinesSlashesAndRepeats) {
   const std::string text = std::string(
@@ -125,14 +129,21 @@ TEST(ParameterFile, TenAugmentationWellsAtMost) {
   auto r = read_parameters(aug_file(10, 10));
   ASSERT_EQ(r.run.status, 0) << r.run.err;
   EXPECT_EQ(r.p.layaug[9], 10);
-  for (int records : {10, 11}) {
-    r = read_parameters(aug_file(11, records));
-    EXPECT_EQ(r.run.status, 2);
-    EXPECT_EQ(r.run.err,
-              "At line 112 of file Ostrelly\n"
-              "Error: Index '11' of dimension 1 of array 'layaug' above upper bound of 10\n");
-    EXPECT_EQ(r.run.out, crlf(" Open p.par\n"));
-    EXPECT_EQ(r.p.layaug[9], 10);
+  // An eleventh well faults before anything of it is read; the ten before it are
+  // read first (with nine records, the tenth read meets the end of the file).
+  const struct {
+    int records;
+    std::string err;
+  } table[] = {
+      {10, fault(stmt::kReadAugWell, "", "Index '11' of dimension 1 of array 'layaug' above upper bound of 10")},
+      {11, fault(stmt::kReadAugWell, "", "Index '11' of dimension 1 of array 'layaug' above upper bound of 10")},
+      {9, fault(stmt::kReadAugWell, kParameterFile, "End of file")},
+  };
+  for (const auto& row : table) {
+    r = read_parameters(aug_file(11, row.records));
+    EXPECT_EQ(r.run.status, 2) << row.records;
+    EXPECT_EQ(r.run.err, row.err) << row.records;
+    EXPECT_EQ(r.run.out, crlf(" Open p.par\n")) << row.records;
   }
 }
 
@@ -140,29 +151,28 @@ TEST(ParameterFile, FaultsNameTheRecordsStatementAndItemNumber) {
   const std::string head = std::string(kNames) + "0\n1 s\n0 0\n";
   const struct {
     std::string text;
-    std::string location_line;
+    int statement;
     std::string cause;
   } table[] = {
-      {"'m.wel'\n'c.dat'\n", "At line 103", "End of file"},
-      {head, "At line 109", "End of file"},
-      {head + "2\n12*0\n68*1\n", "At line 111", "End of file"},
-      {head + "1\n12*0\n69*0\n1 1 1\n", "At line 112", "End of file"},
-      {head + "2\n12*0\n69*0\n1 1 1 0.5\n", "At line 112", "End of file"},
-      {std::string(kNames) + "1.5\n", "At line 106", "Bad integer for item 1 in list input"},
-      {std::string(kNames) + "0\n1 s\n1970 half\n", "At line 108",
+      {"'m.wel'\n'c.dat'\n", stmt::kReadScenarioListName, "End of file"},
+      {head, stmt::kReadNaug, "End of file"},
+      {head + "2\n12*0\n68*1\n", stmt::kReadAugflow, "End of file"},
+      {head + "1\n12*0\n69*0\n1 1 1\n", stmt::kReadAugWell, "End of file"},
+      {head + "2\n12*0\n69*0\n1 1 1 0.5\n", stmt::kReadAugWell, "End of file"},
+      {std::string(kNames) + "1.5\n", stmt::kReadMxwell, "Bad integer for item 1 in list input"},
+      {std::string(kNames) + "0\n1 s\n1970 half\n", stmt::kReadStartAndFraction,
        "Bad real number in item 2 of list input"},
-      {std::string(kNames) + "0\n1 s\n3000000000 1\n", "At line 108",
+      {std::string(kNames) + "0\n1 s\n3000000000 1\n", stmt::kReadStartAndFraction,
        "Integer overflow while reading item 1"},
-      {head + "1\n0 0 1e0\n", "At line 110", "Bad integer for item 3 in list input"},
-      {head + "1\n12*0\n11*0 x\n", "At line 111", "Bad real number in item 12 of list input"},
-      {head + "1\n12*0\n69*0\n1 1 1 abc\n", "At line 112", "Bad real number in item 4 of list input"},
+      {head + "1\n0 0 1e0\n", stmt::kReadMonaug, "Bad integer for item 3 in list input"},
+      {head + "1\n12*0\n11*0 x\n", stmt::kReadAugflow, "Bad real number in item 12 of list input"},
+      {head + "1\n12*0\n69*0\n1 1 1 abc\n", stmt::kReadAugWell,
+       "Bad real number in item 4 of list input"},
   };
   for (const auto& row : table) {
     auto r = read_parameters(row.text);
     EXPECT_EQ(r.run.status, 2) << row.text;
-    EXPECT_EQ(r.run.err, row.location_line + " of file Ostrelly (unit = 1, file = 'p.par')\nError: " +
-                             row.cause + "\n")
-        << row.text;
+    EXPECT_EQ(r.run.err, fault(row.statement, kParameterFile, row.cause)) << row.text;
     EXPECT_EQ(r.run.out, crlf(" Open p.par\n"));
   }
 }

@@ -12,6 +12,7 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wells/well_study.h"
+#include "wells/statements.h"
 
 using namespace well_study;
 using testing_support::crlf;
@@ -19,6 +20,7 @@ using testing_support::read_file;
 using testing_support::run_program;
 using testing_support::TempDir;
 using testing_support::write_file;
+namespace stmt = wells::stmt;
 
 namespace {
 
@@ -67,15 +69,15 @@ TEST(WellsStartUp, NameIsTheFirst128CharactersWithLeadingBlanksKept) {
     write_file(dir / name128, "");
     auto r = run_program(program, {name128 + "tail beyond the width"}, dir.path());
     EXPECT_EQ(r.out, crlf(" Open " + name128 + "\n"));
-    EXPECT_EQ(r.err, "At line 101 of file " + std::string(program) + " (unit = 1, file = '" +
-                         name128 + "')\nError: End of file\n");
+    EXPECT_EQ(r.err, fault(stmt::kReadModelWellListName, " (unit = 1, file = '" + name128 + "')",
+                           "End of file", program));
     EXPECT_EQ(r.status, 2);
 
     write_file(dir / "  lead.par", "");
     r = run_program(program, {"  lead.par   "}, dir.path());
     EXPECT_EQ(r.out, crlf(" Open   lead.par\n"));
-    EXPECT_EQ(r.err, "At line 101 of file " + std::string(program) +
-                         " (unit = 1, file = '  lead.par')\nError: End of file\n");
+    EXPECT_EQ(r.err, fault(stmt::kReadModelWellListName, " (unit = 1, file = '  lead.par')",
+                           "End of file", program));
   }
 }
 
@@ -88,6 +90,7 @@ struct QuietStudy {
 };
 
 const std::string kEchoes = " Open p.par\n mxwell =            0\n Scenario            0 : base\n";
+const std::string kModelList = " (unit = 21, file = 'model.wel')";
 
 TEST(WellsFaults, ReportIsTwoLinesEndedByLineFeedsAndNothingOnStdout) {
   for (const char* program : kPrograms) {
@@ -98,8 +101,7 @@ TEST(WellsFaults, ReportIsTwoLinesEndedByLineFeedsAndNothingOnStdout) {
     auto r = run_program(program, {"p.par"}, s.dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, crlf(kEchoes));
-    EXPECT_EQ(r.err, "At line 305 of file " + std::string(program) +
-                         " (unit = 21, file = 'model.wel')\nError: End of file\n");
+    EXPECT_EQ(r.err, fault(stmt::kReadHeaderLine, kModelList, "End of file", program));
     // The missing input now exists, empty; outputs that got nothing keep their content.
     EXPECT_EQ(read_file(s.dir / "model.wel"), "");
     EXPECT_EQ(read_file(s.dir / "scenario.wel"), "old scenario\n");
@@ -114,7 +116,7 @@ TEST(WellsFaults, MissingGridFileIsCreatedEmptyAndEndsTheRun) {
   auto r = run_program("Ostrelly", {"p.par"}, s.dir.path());
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, crlf(kEchoes));
-  EXPECT_EQ(r.err, "At line 202 of file Ostrelly (unit = 1, file = 'cells.dat')\nError: End of file\n");
+  EXPECT_EQ(r.err, fault(stmt::kReadCellHeader, " (unit = 1, file = 'cells.dat')", "End of file"));
   EXPECT_TRUE(std::filesystem::exists(s.dir / "cells.dat"));
   EXPECT_FALSE(std::filesystem::exists(s.dir / "scenario.wel"));
 }
@@ -122,17 +124,13 @@ TEST(WellsFaults, MissingGridFileIsCreatedEmptyAndEndsTheRun) {
 TEST(WellsFaults, OutputsThatCannotBeOpened) {
   const struct {
     const char* basin_list;
-    const char* location;
     const char* cause;
   } table[] = {
-      {"nodir/basin.wel", "At line 303 of file Ostrelly (unit = 23, file = 'nodir/basin.wel')",
-       "File 'nodir/basin.wel' does not exist"},
-      {"adir", "At line 303 of file Ostrelly (unit = 23, file = 'adir')", "'adir' is a directory"},
+      {"nodir/basin.wel", "File 'nodir/basin.wel' does not exist"},
+      {"adir", "'adir' is a directory"},
       // The scenario list, under another spelling of its name.
-      {"./scenario.wel", "At line 303 of file Ostrelly (unit = 23, file = './scenario.wel')",
-       "File already opened in another unit"},
-      {"model.wel", "At line 303 of file Ostrelly (unit = 23, file = 'model.wel')",
-       "File already opened in another unit"},
+      {"./scenario.wel", "File already opened in another unit"},
+      {"model.wel", "File already opened in another unit"},
   };
   for (const auto& row : table) {
     QuietStudy s;
@@ -142,7 +140,8 @@ TEST(WellsFaults, OutputsThatCannotBeOpened) {
     auto r = run_program("Ostrelly", {"p.par"}, s.dir.path());
     EXPECT_EQ(r.status, 2) << row.basin_list;
     EXPECT_EQ(r.out, crlf(kEchoes));
-    EXPECT_EQ(r.err, std::string(row.location) + "\nError: " + row.cause + "\n");
+    EXPECT_EQ(r.err, fault(stmt::kOpenBasinList,
+                           std::string(" (unit = 23, file = '") + row.basin_list + "')", row.cause));
     EXPECT_FALSE(std::filesystem::exists(s.dir / "counts.txt"));
   }
 }
@@ -186,9 +185,8 @@ TEST(WellsFaults, OutputThatMayOnlyBeReadFaultsAtItsFirstWrite) {
   auto r = run_program("Ostrelly", {"p.par"}, s.dir.path());
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, crlf(kEchoes));
-  EXPECT_EQ(r.err,
-            "At line 306 of file Ostrelly (unit = 22, file = 'scenario.wel')\n"
-            "Error: Cannot write to file opened for READ\n");
+  EXPECT_EQ(r.err, fault(stmt::kWriteHeaderLine, " (unit = 22, file = 'scenario.wel')",
+                         "Cannot write to file opened for READ"));
   EXPECT_EQ(read_file(s.dir / "scenario.wel"), "old\n");
 }
 
@@ -209,7 +207,7 @@ TEST(WellsFaults, RunEndingBeforeAnOutputsFirstRecordLeavesItUnchanged) {
   for (const char* f : {"scenario.wel", "basin.wel", "counts.txt"}) write_file(s.dir / f, "old\n");
   auto r = run_program("Ostrund", {"p.par"}, s.dir.path());
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "At line 305 of file Ostrund (unit = 21, file = 'model.wel')\nError: End of file\n");
+  EXPECT_EQ(r.err, fault(stmt::kReadHeaderLine, kModelList, "End of file", "Ostrund"));
   // The two header lines were written before the fault; the others got nothing.
   EXPECT_EQ(read_file(s.dir / "scenario.wel"),
             crlf("only one header                                   \n"

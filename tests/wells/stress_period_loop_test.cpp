@@ -6,6 +6,7 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wells/well_study.h"
+#include "wells/statements.h"
 
 using namespace well_study;
 using testing_support::crlf;
@@ -13,9 +14,11 @@ using testing_support::read_file;
 using testing_support::run_program;
 using testing_support::TempDir;
 using testing_support::write_file;
+namespace stmt = wells::stmt;
 
 namespace {
 
+const std::string kModelList = " (unit = 21, file = 'model.wel')";
 const std::string kEchoes = " Open p.par\n mxwell =            0\n Scenario            0 : base\n";
 const std::string kHeading =
     " i  iyr   sumPosRX47        sumRX47           sumRX47_jr    nwell_Vedrin            sumPosVedrin"
@@ -238,7 +241,7 @@ TEST(AugmentationWells, WellOutsideTheGridFaultsAfterItsScenarioRecord) {
   s.wells.periods[1] = {"1 0", {"1 5 5 -100.0"}, "end"};
   auto r = s.run();
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "At line 319 of file Ostrelly\nError: Index '0' of dimension 2 of array 'tzobsn' below lower bound of 1\n");
+  EXPECT_EQ(r.err, fault(stmt::kBasinTest, "", "Index '0' of dimension 2 of array 'tzobsn' below lower bound of 1"));
   const std::string header = period_header("    3", "0", 1) + "\r\n";
   EXPECT_EQ(s.file("scenario.wel"),
             crlf("header one                                        \n"
@@ -271,7 +274,7 @@ TEST(LoopFaults, WellOutsideTheGridWritesNothingOfItsPeriod) {
     s.wells.periods[3] = {"2 0", {"1 1 1 5.0", row.well}, "end"};
     auto r = s.run();
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, std::string("At line 401 of file Ostrelly\nError: ") + row.cause + "\n");
+    EXPECT_EQ(r.err, fault(stmt::kAddCellTotal, "", row.cause));
     std::map<int, ExpectedPeriod> p;
     p[2] = {"    1", "0", {"   1   1   1  5.000000E+00"}};
     EXPECT_EQ(s.file("scenario.wel"), expected_list(default_head(), p, false, 2));
@@ -288,9 +291,8 @@ TEST(LoopFaults, StoreHoldsOneHundredThousandWellsPerPeriod) {
   s.wells.periods[3] = {"100002 0", std::vector<std::string>(100001, "1 2 3 4.5"), "end"};
   auto r = s.run();
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "At line 313 of file Ostrelly\n"
-            "Error: Index '100001' of dimension 2 of array 'locwell' above upper bound of 100000\n");
+  EXPECT_EQ(r.err, fault(stmt::kAppendWell, "",
+                         "Index '100001' of dimension 2 of array 'locwell' above upper bound of 100000"));
   const std::string scenario = s.file("scenario.wel");
   const std::string p2 = period_header("*****", "0", 2) + "\r\n";
   EXPECT_NE(scenario.find(p2), std::string::npos);
@@ -304,26 +306,23 @@ TEST(LoopFaults, ModelWellListFaults) {
     std::string list;
     std::string report;
   } table[] = {
-      {"h\nh\nh\nh\n0 x\nend\n1 x\n",
-       "At line 312 of file Ostrelly (unit = 21, file = 'model.wel')\nError: End of file\n"},
-      {"h\nh\nh\nh\n0 x\nend\n0 x\n",
-       "At line 321 of file Ostrelly (unit = 21, file = 'model.wel')\nError: End of file\n"},
+      {"h\nh\nh\nh\n0 x\nend\n1 x\n", fault(stmt::kReadPeriodWell, kModelList, "End of file")},
+      {"h\nh\nh\nh\n0 x\nend\n0 x\n", fault(stmt::kReadTrailingLine, kModelList, "End of file")},
       {"h\nh\nh\nh\n0 x\nend\nx\n",
-       "At line 311 of file Ostrelly (unit = 21, file = 'model.wel')\nError: Bad integer for item 1 in list input\n"},
+       fault(stmt::kReadCountLine, kModelList, "Bad integer for item 1 in list input")},
       {"h\nh\nh\nh\n1 x\n1 1 1 abc\n",
-       "At line 312 of file Ostrelly (unit = 21, file = 'model.wel')\nError: Bad real number in item 4 of list input\n"},
+       fault(stmt::kReadPeriodWell, kModelList, "Bad real number in item 4 of list input")},
       {"h\nh\nh\nh\n1 x\n1 1.0 1 5\n",
-       "At line 312 of file Ostrelly (unit = 21, file = 'model.wel')\nError: Bad integer for item 2 in list input\n"},
+       fault(stmt::kReadPeriodWell, kModelList, "Bad integer for item 2 in list input")},
       // A well is evaluated before the next one is read.
       {"h\nh\nh\nh\n2 x\n1 181 1 5\n1 1 1 abc\n",
-       "At line 401 of file Ostrelly\nError: Index '181' of dimension 2 of array 'qacftyr' above upper bound of 180\n"},
+       fault(stmt::kAddCellTotal, "", "Index '181' of dimension 2 of array 'qacftyr' above upper bound of 180")},
       {"h\nh\nh\nh\n2 x\n1 1 0 5\n",
-       "At line 401 of file Ostrelly\nError: Index '0' of dimension 1 of array 'qacftyr' below lower bound of 1\n"},
+       fault(stmt::kAddCellTotal, "", "Index '0' of dimension 1 of array 'qacftyr' below lower bound of 1")},
       // ... and a read that fails after a good well still ends the run with its own fault.
       {"h\nh\nh\nh\n2 x\n1 1 1 5\n1 1 1 abc\n",
-       "At line 312 of file Ostrelly (unit = 21, file = 'model.wel')\nError: Bad real number in item 4 of list input\n"},
-      {"h\nh\nh\nh\n3 x\n1 1 1 5\n1 1 1 5\n",
-       "At line 312 of file Ostrelly (unit = 21, file = 'model.wel')\nError: End of file\n"},
+       fault(stmt::kReadPeriodWell, kModelList, "Bad real number in item 4 of list input")},
+      {"h\nh\nh\nh\n3 x\n1 1 1 5\n1 1 1 5\n", fault(stmt::kReadPeriodWell, kModelList, "End of file")},
   };
   for (const auto& row : table) {
     Study s;

@@ -163,6 +163,19 @@ std::string expected_counts(const std::map<int, std::string>& records, int last)
   return s;
 }
 
+std::string fault(int statement, std::string_view channel, std::string_view cause,
+                  std::string_view program) {
+  std::string s = "At line ";
+  append_int(s, statement);
+  s += " of file ";
+  s += program;
+  s += channel;
+  s += "\nError: ";
+  s += cause;
+  s += "\n";
+  return s;
+}
+
 Captured run_in_process(const std::filesystem::path& dir,
                         const std::function<void(common::ProgramFrame&)>& body,
                         const std::vector<std::string>& args) {

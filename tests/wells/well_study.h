@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,12 @@ std::string expected_list(const std::vector<std::string>& head,
 std::string expected_counts(const std::map<int, std::string>& records, int last = 817);
 // The four default header lines as written.
 std::vector<std::string> default_head();
+
+// A fault report as the runner writes it: the location line of `statement` in
+// `program`, with `channel` (" (unit = U, file = 'NAME')") for a fault on a file,
+// then the line of the cause.
+std::string fault(int statement, std::string_view channel, std::string_view cause,
+                  std::string_view program = "Ostrelly");
 
 // Runs `body` in-process as a program frame would, inside `dir`, with the console
 // and the error stream captured; p.par (or `args`) is the parameter file.
