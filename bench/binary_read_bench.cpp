@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/child_run.h"
+#include "bench/support/stats.h"
 #include "common/binary_record_reader.h"
 #include "common/fault.h"
 #include "common/grid.h"
@@ -61,13 +63,12 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }
 
 double time_cat(const std::string& path) {
-  std::string cmd = "cat '" + path + "' > /dev/null";
-  auto t0 = std::chrono::steady_clock::now();
-  if (std::system(cmd.c_str()) != 0) {
+  const bench_support::ChildRun r = bench_support::run_command(".", {"cat", path});
+  if (r.status != 0) {
     std::fprintf(stderr, "cat failed\n");
     std::exit(1);
   }
-  return seconds_since(t0);
+  return r.seconds;
 }
 
 // Reads every pair through the pair reader; returns the seconds and a checksum
@@ -120,11 +121,8 @@ int main(int argc, char** argv) {
     cat_s.push_back(time_cat(path));
     reader_s.push_back(time_reader(path, pairs, checksum));
   }
-  auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
+  using bench_support::best;
+  using bench_support::median;
   const double mb = bytes / 1e6;
   std::printf("file: %s, %d pairs, %.1f MB, %d repeats (checksum %.6g)\n", path.c_str(), pairs, mb,
               repeats, checksum);

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/support/fixtures.h"
+#include "bench/support/stats.h"
 #include "common/channel.h"
 #include "common/fault.h"
 #include "common/free_format_reader.h"
@@ -288,11 +289,8 @@ int main(int argc, char** argv) {
   Sums g = reader(path, Road::General, general_allocations);
   double t_general = seconds_since(t0);
 
-  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
+  using bench_support::best;
+  using bench_support::median;
   std::printf("file            %.0f MB, %llu lines; %d rounds\n", mb, static_cast<unsigned long long>(r.lines),
               rounds);
   std::printf("                  best s     MB/s  median s     MB/s\n");

@@ -39,6 +39,7 @@
 
 #include "bench/support/child_run.h"
 #include "bench/support/fixtures.h"
+#include "bench/support/stats.h"
 #include "common/model_facts.h"
 
 namespace {
@@ -79,15 +80,14 @@ void write_listing_parameters(const fs::path& dir, int first_year, int last_year
 }
 
 double time_cat(const fs::path& dir, const std::vector<const char*>& files) {
-  std::string cmd = "cd '" + dir.string() + "' && cat";
-  for (const char* f : files) cmd += std::string(" ") + f;
-  cmd += " > /dev/null";
-  auto t0 = std::chrono::steady_clock::now();
-  if (std::system(cmd.c_str()) != 0) {
+  std::vector<std::string> argv{"cat"};
+  argv.insert(argv.end(), files.begin(), files.end());
+  const bench_support::ChildRun r = bench_support::run_command(dir, argv);
+  if (r.status != 0) {
     std::fprintf(stderr, "cat failed\n");
     std::exit(1);
   }
-  return seconds_since(t0);
+  return r.seconds;
 }
 
 // One forward pass over the listing: 8 header lines skipped per step, then each
@@ -244,11 +244,8 @@ int main(int argc, char** argv) {
     run_both(whole, compare_first);
     run_both(listing, compare_first);
   }
-  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
+  using bench_support::best;
+  using bench_support::median;
   // On a shared machine a busy spell can last several runs; the runs of one repeat
   // follow each other closely, so the ratio within each repeat says more than a
   // ratio of two bests taken at different moments.
